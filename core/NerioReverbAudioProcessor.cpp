@@ -1,0 +1,120 @@
+#include "core/NerioReverbAudioProcessor.h"
+#include "core/EngineSnapshot.h"
+#include "core/Parameters.h"
+
+#include <stdexcept>
+
+NerioReverbAudioProcessor::NerioReverbAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    for (int b = 0; b < ParameterIds::numDecayBands; ++b)
+    {
+        auto* raw = apvts.getRawParameterValue (ParameterIds::decayBandId (b));
+        if (raw == nullptr)
+            throw std::logic_error ("Nerio decay-band parameter is missing");
+        decayBandValues[static_cast<size_t> (b)] = raw;
+    }
+
+    slotA = apvts.copyState();
+    slotB = slotA.createCopy();
+}
+
+NerioReverbAudioProcessor::~NerioReverbAudioProcessor() = default;
+
+const juce::String NerioReverbAudioProcessor::getName() const
+{
+    return "Nerio Reverb";
+}
+
+void NerioReverbAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void NerioReverbAudioProcessor::releaseResources()
+{
+}
+
+void NerioReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1
+        && buffer.getNumSamples() > 0 && ! buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+
+    double hostBpm = 0.0;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostBpm = *bpm;
+
+    lastHostBpm = hostBpm;
+
+    const auto snapshot = readEngineParameters (apvts, decayBandValues, hostBpm);
+    engine.process (buffer, snapshot);
+}
+
+double NerioReverbAudioProcessor::getTailLengthSeconds() const
+{
+    const float decay = apvts.getRawParameterValue (ParameterIds::decay)->load();
+    float largestRatio = 1.0f;
+    for (auto* band : decayBandValues)
+        largestRatio = std::max (largestRatio, band->load());
+
+    const float product = decay * largestRatio;
+    const double tail = std::min (120.0, static_cast<double> (product) + 0.5);
+
+    // A NaN parameter must not tell the host the tail is endless or undefined.
+    return std::isfinite (tail) ? tail : 120.0;
+}
+
+bool NerioReverbAudioProcessor::acceptsMidi() const { return false; }
+bool NerioReverbAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorParameter* NerioReverbAudioProcessor::getBypassParameter() const
+{
+    return apvts.getParameter (ParameterIds::bypass);
+}
+
+juce::AudioProcessorEditor* NerioReverbAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool NerioReverbAudioProcessor::hasEditor() const { return true; }
+
+int NerioReverbAudioProcessor::getNumPrograms() { return 1; }
+int NerioReverbAudioProcessor::getCurrentProgram() { return currentProgram; }
+void NerioReverbAudioProcessor::setCurrentProgram (int) {}
+const juce::String NerioReverbAudioProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
+void NerioReverbAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void NerioReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool NerioReverbAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+
+    return monoOrStereo (in) && monoOrStereo (out) && out.size() >= in.size();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/ReverbEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The audio processor of both deliverables: one per plug-in instance or
+    standalone window. Owns the parameter tree, the reverb engine, the A/B
+    comparison slots and the program state. */
+class NerioReverbAudioProcessor : public juce::AudioProcessor
+{
+public:
+    NerioReverbAudioProcessor();
+    ~NerioReverbAudioProcessor() override;
+
+    /** The 33 parameters in host order; called once, by the constructor. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState apvts;
+    ReverbEngine engine;
+
+    // Written by the audio thread (tempo) or the preparing thread (rate) and read
+    // by the message thread without a lock.
+    std::atomic<double> lastHostBpm { 0.0 };
+    std::atomic<double> currentSampleRate { 48000.0 };
+
+protected:
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+private:
+    juce::CriticalSection stateLock;
+    juce::ValueTree slotA, slotB;
+
+public:
+    // Read and written from the message thread, host threads and under the state lock.
+    std::atomic<bool> usingB { false };
+    std::atomic<bool> mixLock { false };
+
+private:
+    std::atomic<int> currentProgram { 0 };
+    std::array<std::atomic<float>*, 6> decayBandValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerioReverbAudioProcessor)
+};

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the tests and the benchmark need.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config git
+    juce-modules-source          # JUCE 7.0.5 modules, the VST3 SDK and every -dev library they need
+    libgtest-dev libbenchmark-dev
+    xvfb xauth x11-utils          # a display for the window tests
+    python3                       # the local HTTP server of the update-check tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi

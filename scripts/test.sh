@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything twice (release, and debug with
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
+# Window tests run under a virtual X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNERIO_SANITIZE=ON -DNERIO_BUILD_BENCH=OFF
+cmake --build build/sanitize -j "$jobs" --target nerio_engine_tests nerio_tests
+
+# The tests never see the real home folder.
+sandbox=$(mktemp -d)
+trap 'rm -rf "$sandbox"' EXIT
+export HOME="$sandbox/home" APPDATA="$sandbox/appdata" XDG_CONFIG_HOME="$sandbox/config"
+mkdir -p "$HOME" "$APPDATA" "$XDG_CONFIG_HOME"
+
+echo "== release build: every test =="
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== sanitizer build: unit tests =="
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -R '^(engine|product)\.'
