@@ -75,3 +75,18 @@ TEST (VisualiserRing, ClearEmptiesIt)
     EXPECT_EQ (ring.available(), 0);
     EXPECT_EQ (ring.drain ([] (const float*, int) { FAIL(); }), 0);
 }
+
+#include "support/AllocationCounter.h"
+
+TEST (VisualiserRing, PushAndDrainNeverAllocate)
+{
+    VisualiserRing ring;
+    std::vector<float> block (512, 0.5f);
+    nerio::test::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+    {
+        ring.push (block.data(), 512);
+        ring.drain ([] (const float*, int) {});
+    }
+    EXPECT_EQ (counter.count(), 0u);
+}
