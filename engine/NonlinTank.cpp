@@ -1,0 +1,89 @@
+#include "engine/NonlinTank.h"
+
+#include "engine/SignalMath.h"
+
+#include <cmath>
+
+void NonlinTank::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    const auto room = 68 + static_cast<std::int32_t> (2.4f * sampleRate);
+    lineLeft.prepare (room);
+    lineRight.prepare (room);
+
+    static constexpr float allpassSeconds[4] { 0.0036f, 0.0047f, 0.0093f, 0.0127f };
+    static constexpr float allpassCoefficients[4] { 0.75f, 0.75f, 0.625f, 0.625f };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        inputLength[i] = nerio::dsp::oddLengthFromSamples (allpassSeconds[i] * sampleRate);
+        inputAllpasses[i].prepare (inputLength[i] + 12);
+        inputAllpasses[i].setCoefficient (allpassCoefficients[i]);
+    }
+
+    setShape (0.4f, 0.0f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < numTaps; ++k)
+        {
+            currentDelay[c][k] = targetDelay[c][k];
+            currentGain[c][k] = targetGain[c][k];
+        }
+
+    clear();
+}
+
+void NonlinTank::clear() noexcept
+{
+    lineLeft.clear();
+    lineRight.clear();
+
+    for (auto& allpass : inputAllpasses)
+        allpass.clear();
+}
+
+void NonlinTank::setInputAllpassCoefficients (float firstTwo, float lastTwo) noexcept
+{
+    inputAllpasses[0].setCoefficient (firstTwo);
+    inputAllpasses[1].setCoefficient (firstTwo);
+    inputAllpasses[2].setCoefficient (lastTwo);
+    inputAllpasses[3].setCoefficient (lastTwo);
+}
+
+void NonlinTank::setShape (float window, float slope) noexcept
+{
+    constexpr float pi = 3.1415927f;
+    for (int c = 0; c < 2; ++c)
+    {
+        // The sequence restarts on every call: the pattern depends on window and slope only.
+        std::uint32_t state = 0x4E0A11B5u - static_cast<std::uint32_t> (c) * 0x61C88647u;
+        float sumOfSquares = 0.0f;
+
+        for (int k = 0; k < numTaps; ++k)
+        {
+            state = nerio::dsp::xorshift32 (state);
+            const float p = (static_cast<float> (state & 0xFFFFu) / 65535.0f * 0.8f + 0.6f + static_cast<float> (k)) / 33.0f;
+            targetDelay[c][k] = std::fmax (static_cast<float> (p * window * sampleRate), 2.0f);
+
+            float w = 1.0f;
+            if (slope < 0.0f)
+                w = std::pow (p, 1.0f - 3.0f * slope);          // rising: a reverse shape
+            else if (slope > 0.0f)
+                w = std::pow (1.0f - p, 1.0f + 3.0f * slope);   // falling
+
+            // A half-cosine fade over the last 15 % of the shape, so the gate
+            // closes without a click (at the start for the reverse shape).
+            const float e = slope < 0.0f ? 1.0f - p : p;
+            if (e > 0.85f)
+                w *= 0.5f + 0.5f * std::cos ((e - 0.85f) / 0.15f * pi);
+
+            targetGain[c][k] = (state & 0x200000u) != 0 ? -w : w;
+            sumOfSquares += w * w;
+        }
+
+        const float scale = sumOfSquares > 0.0f ? 0.9f / std::sqrt (sumOfSquares) : 1.0f;
+        for (auto& g : targetGain[c])
+            g *= scale;
+    }
+}
