@@ -1,0 +1,176 @@
+#include "engine/PlateTank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double designRate = 29761.0;
+
+    /** The modulation depth at 48000 Hz and a depth scale of 1, in samples. */
+    constexpr float depthAt48k = 12.0f;
+
+    /** The deepest depth scale the engine hands over: modDepth 100 % over its 35 % reference. */
+    constexpr float deepestDepthScale = 100.0f / 35.0f;
+
+    /** Headroom the modulated allpasses have always had. It covers the deepest
+        excursion up to 96 kHz; higher rates get what their excursion needs. */
+    constexpr std::int32_t baseModulationRoom = 68;
+
+    /** Samples a Hermite read needs beyond its whole delay: itself and the two older neighbours. */
+    constexpr std::int32_t hermiteReach = 3;
+}
+
+std::int32_t PlateTank::scaled (int designLength) const noexcept
+{
+    return static_cast<std::int32_t> (std::lround (designLength * (sampleRate / designRate))) | 1;
+}
+
+void PlateTank::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    bandwidthCoefficient = nerio::dsp::onePoleCoefficientForFrequency (11000.0, sampleRate);
+
+    static constexpr int inputDesign[4] { 142, 107, 379, 277 };
+    static constexpr float inputCoefficients[4] { 0.75f, 0.75f, 0.625f, 0.625f };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        inputLength[i] = scaled (inputDesign[i]);
+        inputAllpasses[i].prepare (inputLength[i] + 12);
+        inputAllpasses[i].setCoefficient (inputCoefficients[i]);
+    }
+
+    static constexpr int allpass1Design[2] { 672, 908 };
+    static constexpr int delay1Design[2] { 4453, 4217 };
+    static constexpr int allpass2Design[2] { 1800, 2656 };
+    static constexpr int delay2Design[2] { 3720, 3163 };
+
+    // At 176.4 and 352.8 kHz the deepest excursion outgrows the fixed headroom
+    // and the read would wrap onto the newest samples.
+    maxLfoDepth = static_cast<float> (sampleRate / 48000.0) * depthAt48k * deepestDepthScale;
+    const auto modulationRoom = std::max (baseModulationRoom, static_cast<std::int32_t> (std::ceil (maxLfoDepth)) + hermiteReach);
+
+    for (int h = 0; h < 2; ++h)
+    {
+        allpass1Length[h] = scaled (allpass1Design[h]);
+        delay1Length[h] = scaled (delay1Design[h]);
+        allpass2Length[h] = scaled (allpass2Design[h]);
+        delay2Length[h] = scaled (delay2Design[h]);
+
+        allpass1[h].prepare (allpass1Length[h] + modulationRoom);
+        delay1[h].prepare (delay1Length[h] + 12);
+        allpass2[h].prepare (allpass2Length[h] + 12);
+        delay2[h].prepare (delay2Length[h] + 12);
+
+        lossA[h].prepare (sampleRate);
+        lossB[h].prepare (sampleRate);
+
+        lfo[h].sampleRate = sampleRate;
+        lfo[h].phase = 0.25f * static_cast<float> (h);
+        lfo[h].increment = static_cast<float> ((h == 0 ? 0.998 : 1.076) / sampleRate);
+
+        halfLoop[h] = allpass1Length[h] + delay1Length[h] + allpass2Length[h] + delay2Length[h];
+
+        for (int b = 0; b < BandLossFilter::numBands; ++b)
+            lossGains[h][b] = fittedGains[h][b] = 0.0f;
+    }
+
+    static constexpr int leftDesign[7] { 266, 2974, 1913, 1996, 1990, 187, 1066 };
+    static constexpr int rightDesign[7] { 353, 3627, 1228, 2673, 2111, 335, 121 };
+
+    for (int i = 0; i < 7; ++i)
+    {
+        tapLeft[i] = scaled (leftDesign[i]);
+        tapRight[i] = scaled (rightDesign[i]);
+    }
+
+    std::fill (std::begin (fittedDecay), std::end (fittedDecay), -1.0f);
+    lfoDepth = std::min (static_cast<float> (sampleRate / 48000.0) * depthAt48k, maxLfoDepth);
+    clear();
+}
+
+void PlateTank::clear() noexcept
+{
+    bandwidthState = 0.0f;
+
+    for (auto& allpass : inputAllpasses)
+        allpass.clear();
+
+    for (int h = 0; h < 2; ++h)
+    {
+        allpass1[h].clear();
+        allpass2[h].clear();
+        delay1[h].clear();
+        delay2[h].clear();
+        lossA[h].clear();
+        lossB[h].clear();
+        halfOut[h] = 0.0f;
+    }
+}
+
+std::int32_t PlateTank::getModulationHeadroom (int h) const noexcept
+{
+    return allpass1[h].getLine().getSize() - allpass1Length[h] - hermiteReach;
+}
+
+void PlateTank::setParameters (const PlateParameters& p) noexcept
+{
+    params = p;
+
+    // Decay diffusion backs off for short decays, where strong diffusion
+    // would hold energy in the allpasses longer than the decay allows.
+    const float c = 0.35f * std::max (p.bandDecay[2], 0.05f);
+    const auto fs = static_cast<float> (sampleRate);
+
+    for (int h = 0; h < 2; ++h)
+    {
+        const float g1 = std::min (std::pow (10.0f, -3.0f * (static_cast<float> (allpass1Length[h]) / fs) / c), 0.55f + 0.25f * p.diffusion);
+        const float g2 = std::min (std::pow (10.0f, -3.0f * (static_cast<float> (allpass2Length[h]) / fs) / c), 0.30f + 0.22f * p.diffusion);
+        allpass1[h].setCoefficient (-g1);
+        allpass2[h].setCoefficient (g2);
+    }
+
+    lfo[0].increment = static_cast<float> (p.rateScale * 0.998 / sampleRate);
+    lfo[1].increment = static_cast<float> (p.rateScale * 1.076 / sampleRate);
+
+    // Clamped to what the lines were sized for, so no depth can wrap a read.
+    lfoDepth = std::clamp (static_cast<float> (sampleRate / 48000.0) * depthAt48k * p.depthScale * (1.0f - p.freeze),
+                           0.0f, maxLfoDepth);
+
+    bool refit = false;
+    for (int b = 0; b < BandLossFilter::numBands; ++b)
+        refit = refit || fittedDecay[b] < 0.0f || std::abs (p.bandDecay[b] - fittedDecay[b]) > 0.002f * fittedDecay[b];
+
+    if (refit)
+    {
+        std::copy (std::begin (p.bandDecay), std::end (p.bandDecay), std::begin (fittedDecay));
+
+        for (int h = 0; h < 2; ++h)
+        {
+            // Each half carries two filters, so each loses half the half's share.
+            float targets[BandLossFilter::numBands];
+            for (int b = 0; b < BandLossFilter::numBands; ++b)
+                targets[b] = -60.0f * (0.5f * static_cast<float> (halfLoop[h])) / (std::max (p.bandDecay[b], 0.05f) * fs);
+
+            lossA[h].fitGains (targets, fittedGains[h]);
+        }
+    }
+
+    const float keep = 1.0f - p.freeze;
+
+    for (int h = 0; h < 2; ++h)
+    {
+        float applied[BandLossFilter::numBands];
+        for (int b = 0; b < BandLossFilter::numBands; ++b)
+        {
+            lossGains[h][b] += (fittedGains[h][b] - lossGains[h][b]) * 0.35f;
+            applied[b] = lossGains[h][b] * keep;
+        }
+
+        lossA[h].setGains (applied);
+        lossB[h].setGains (applied);
+        lossA[h].flushStates();
+        lossB[h].flushStates();
+    }
+}
