@@ -4,6 +4,7 @@
 #include "engine/TankParameters.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace
