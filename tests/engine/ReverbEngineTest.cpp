@@ -206,6 +206,50 @@ TEST (ReverbEngine, MonoFoldsTheWetPairAndLeavesFurtherChannelsAlone)
     }
 }
 
+TEST (ReverbEngine, WidthZeroGivesIdenticalChannels)
+{
+    const auto l = noise (6000, 19), r = noise (6000, 20);
+
+    for (int space : { 0, 2, 6, 7 })
+    {
+        Rig rig;
+        rig.params = withMix (100.0f);
+        rig.params.space = space;
+        rig.params.width = 0.0f;
+        const auto out = rig.runStereo (l, r);
+
+        for (size_t i = fadeSamples; i < l.size(); ++i)
+            ASSERT_EQ (out[0][i], out[1][i]) << "space " << space << " sample " << i;
+    }
+}
+
+TEST (ReverbEngine, RingCarriesTheMonoWetSignalUpToTheMaximumBlock)
+{
+    Rig rig (256);
+    rig.params = withMix (100.0f);
+    rig.params.space = 7;
+    rig.runStereo (noise (fadeSamples, 21), noise (fadeSamples, 22));
+    rig.engine->ring.drain ([] (const float*, int) {});
+
+    // At mix 100 after the fade the output is the wet pair itself.
+    const auto l = noise (400, 23), r = noise (400, 24);
+    const auto shortBlock = rig.runStereo (std::vector<float> (l.begin(), l.begin() + 200), std::vector<float> (r.begin(), r.begin() + 200), 200);
+    const auto longBlock = rig.runStereo (l, r, 400);
+
+    std::vector<float> expected;
+    for (size_t i = 0; i < 200; ++i)
+        expected.push_back ((shortBlock[0][i] + shortBlock[1][i]) * 0.5f);
+    for (size_t i = 0; i < 256; ++i)   // only the first maximum-block samples of a longer block
+        expected.push_back ((longBlock[0][i] + longBlock[1][i]) * 0.5f);
+
+    std::vector<float> received;
+    rig.engine->ring.drain ([&] (const float* chunk, int n) { received.insert (received.end(), chunk, chunk + n); });
+    EXPECT_EQ (received, expected);
+
+    rig.engine->prepare (rate, 256);
+    EXPECT_EQ (rig.engine->ring.available(), 0);
+}
+
 TEST (ReverbEngine, NonFiniteAndSubnormalInputGiveFiniteOutputAndUntouchedDry)
 {
     auto l = noise (4096, 9), r = noise (4096, 10);
