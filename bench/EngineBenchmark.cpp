@@ -94,28 +94,38 @@ namespace
         }
     };
 
-    /** Tracks the slowest of many single blocks, in microseconds of thread CPU time. */
+    /** Tracks single blocks in microseconds of thread CPU time: the slowest, the
+        99.9th percentile (which a busy machine's interrupts do not reach as
+        easily as the single worst) and the mean. */
     struct WorstBlock
     {
-        double worst = 0.0, total = 0.0;
-        std::int64_t count = 0;
+        std::vector<double> seconds;
+
+        WorstBlock() { seconds.reserve (1 << 20); }
 
         template <typename Fn>
         void time (benchmark::State& state, Fn&& fn)
         {
             const double start = threadCpuSeconds();
             fn();
-            const double seconds = threadCpuSeconds() - start;
-            state.SetIterationTime (seconds);
-            worst = std::max (worst, seconds);
-            total += seconds;
-            ++count;
+            const double elapsed = threadCpuSeconds() - start;
+            state.SetIterationTime (elapsed);
+            seconds.push_back (elapsed);
         }
 
-        void report (benchmark::State& state, int blockSize) const
+        void report (benchmark::State& state, int blockSize)
         {
-            state.counters["worst_us"] = worst * 1.0e6;
-            state.counters["mean_us"] = count > 0 ? total / static_cast<double> (count) * 1.0e6 : 0.0;
+            if (seconds.empty())
+                return;
+
+            std::sort (seconds.begin(), seconds.end());
+            double total = 0.0;
+            for (const auto s : seconds)
+                total += s;
+
+            state.counters["worst_us"] = seconds.back() * 1.0e6;
+            state.counters["p999_us"] = seconds[seconds.size() * 999 / 1000] * 1.0e6;
+            state.counters["mean_us"] = total / static_cast<double> (seconds.size()) * 1.0e6;
             state.counters["budget_us"] = blockSize / sampleRate * 1.0e6;
         }
     };
