@@ -4,6 +4,7 @@
 #include "engine/TankParameters.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace
@@ -24,6 +25,19 @@ namespace
     inline void approach (float& value, float goal, float step) noexcept
     {
         value = value < goal ? std::min (value + step, goal) : std::max (value - step, goal);
+    }
+
+    /** One sample of a tank at its crossfade level: the level moves first, then
+        scales both the tank's input and its share of the tail. */
+    template <typename TankType>
+    inline void runTank (TankType& tank, float& level, float goal, float step,
+                         float inL, float inR, float& tailL, float& tailR) noexcept
+    {
+        approach (level, goal, step);
+        float outL, outR;
+        tank.process (inL * level, inR * level, outL, outR);
+        tailL += level * outL;
+        tailR += level * outR;
     }
 }
 
@@ -305,37 +319,17 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numSamp
         float tailL = 0.0f, tailR = 0.0f;
 
         for (int slot = 0; slot < 2; ++slot)
-        {
-            auto& l = level[slot];
-            if (l < silentLevel && target[slot] < 0.5f)
-                continue;
+            if (level[slot] >= silentLevel || target[slot] >= 0.5f)
+                runTank (tanks[slot], level[slot], target[slot], levelStep, dL, dR, tailL, tailR);
 
-            approach (l, target[slot], levelStep);
-            float oL, oR;
-            tanks[slot].process (dL * l, dR * l, oL, oR);
-            tailL += l * oL;
-            tailR += l * oR;
-        }
+        // The plate and the nonlinear tank take the filtered, undiffused signal.
+        const float kL = keep * fL, kR = keep * fR;
 
         if (level[plateTank] > silentLevel || target[plateTank] > 0.5f)
-        {
-            auto& l = level[plateTank];
-            approach (l, target[plateTank], levelStep);
-            float oL, oR;
-            plate.process (keep * fL * l, keep * fR * l, oL, oR);
-            tailL += l * oL;
-            tailR += l * oR;
-        }
+            runTank (plate, level[plateTank], target[plateTank], levelStep, kL, kR, tailL, tailR);
 
         if (level[nonlinTank] > silentLevel || target[nonlinTank] > 0.5f)
-        {
-            auto& l = level[nonlinTank];
-            approach (l, target[nonlinTank], levelStep);
-            float oL, oR;
-            nonlin.process (keep * fL * l, keep * fR * l, oL, oR);
-            tailL += l * oL;
-            tailR += l * oR;
-        }
+            runTank (nonlin, level[nonlinTank], target[nonlinTank], levelStep, kL, kR, tailL, tailR);
 
         const float tailGain = tailLevel.next();
         const float earlyGain = earlyLevel.next();

@@ -2,6 +2,8 @@
 
 #include "engine/Biquad.h"
 
+#include <initializer_list>
+
 /** The engine's eight fixed-role biquads: low and high cut of each channel in
     front of the reverb, low and high shelf of each channel behind it. The cuts
     at their end stops are switched out entirely, so the default settings colour
