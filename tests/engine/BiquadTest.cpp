@@ -1,4 +1,5 @@
 #include "engine/Biquad.h"
+#include "support/SineGain.h"
 
 #include <gtest/gtest.h>
 
@@ -55,18 +56,6 @@ namespace
         return b;
     }
 
-    /** Steady-state amplitude of a sine at f through process(), in dB. */
-    double measuredDb (Biquad b, double sampleRate, double f)
-    {
-        double peak = 0.0;
-        for (int i = 0; i < 96000; ++i)
-        {
-            const float y = b.process (static_cast<float> (std::sin (2.0 * pi * f * i / sampleRate)));
-            if (i > 48000)
-                peak = std::max (peak, static_cast<double> (std::abs (y)));
-        }
-        return 20.0 * std::log10 (peak);
-    }
 }
 
 TEST (Biquad, DesignsMatchTheirAnalyticMagnitude)
@@ -105,10 +94,10 @@ TEST (Biquad, DesignsMatchTheirAnalyticMagnitude)
 
 TEST (Biquad, ProcessRealisesTheDesignedResponse)
 {
-    const auto b = design (Kind::lowShelf, 48000.0, 150.0, 9.0f);
+    auto b = design (Kind::lowShelf, 48000.0, 150.0, 9.0f);
 
     for (const double f : { 50.0, 150.0, 1000.0 })
-        EXPECT_NEAR (measuredDb (b, 48000.0, f), responseDb (b.getCoefficients(), 2.0 * pi * f / 48000.0), 0.01) << f;
+        EXPECT_NEAR (nerio::test::sineGainDb ([&] (float x) { return b.process (x); }, 48000.0, f), responseDb (b.getCoefficients(), 2.0 * pi * f / 48000.0), 0.01) << f;
 }
 
 TEST (Biquad, CornersAreCappedBelowNyquist)
