@@ -131,10 +131,10 @@ namespace
     };
 }
 
-/** Seconds of 48 kHz stereo audio processed per CPU second ("realtime"), per space and block size. */
-static void Realtime (benchmark::State& state)
+/** Times every block of a prepared harness and reports seconds of 48 kHz stereo
+    audio processed per CPU second ("realtime"). */
+static void measureRealtime (benchmark::State& state, Harness& h)
 {
-    Harness h (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
     h.preRoll();
 
     for (auto _ : state)
@@ -143,7 +143,26 @@ static void Realtime (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * h.blockSize / sampleRate,
                                                      benchmark::Counter::kIsRate);
 }
+
+/** Realtime factor per space and block size. */
+static void Realtime (benchmark::State& state)
+{
+    Harness h (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    measureRealtime (state, h);
+}
 BENCHMARK (Realtime)->ArgNames ({ "space", "block" })->ArgsProduct ({ benchmark::CreateDenseRange (0, numSpaces - 1, 1), { 32, 128, 512 } });
+
+/** Realtime factor of the Nerio space per regeneration interval (its two-voice
+    intervals run twice the grains), with the send and feedback fully open. */
+static void NerioInterval (benchmark::State& state)
+{
+    Harness h (7, 512);
+    h.params.nerioInterval = static_cast<std::int32_t> (state.range (0));
+    h.params.nerioBloom = 100.0f;
+    h.params.nerioDecay = 100.0f;
+    measureRealtime (state, h);
+}
+BENCHMARK (NerioInterval)->ArgName ("interval")->DenseRange (0, 4);
 
 /** The block that switches into a space (from the previous one in the list and
     back, alternately), with the blocks between switches untimed. */

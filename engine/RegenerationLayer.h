@@ -13,6 +13,9 @@
 class RegenerationLayer
 {
 public:
+    /** The longest band decay at which a full send still lets the tail decay. */
+    static constexpr float safeDecaySeconds = 20.0f;
+
     /** Sizes the shifter's buffer and designs the fixed filters. Allocates. */
     void prepare (double newSampleRate);
 

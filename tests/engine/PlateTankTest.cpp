@@ -1,8 +1,12 @@
 #include "engine/PlateTank.h"
+#include "support/ReverbMeasurement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -81,4 +85,53 @@ TEST (PlateTank, FreezeSustainsAndAClearedPlateIsSilent)
     p.freeze = 0.0f;
     plate.clear();
     EXPECT_EQ (energyOver (0.5, 0.0f), 0.0);
+}
+
+// The band loss filters in the plate's loops give each band its own decay.
+TEST (PlateTank, ReverbTimeFollowsDecayTimesBandRatio)
+{
+    struct Case { double rate; float decay; std::array<float, 6> ratios; };
+    const Case cases[] {
+        { 48000.0, 3.0f, { 1, 1, 1, 1, 1, 1 } },
+        { 48000.0, 3.0f, { 1.5f, 1.25f, 1, 0.8f, 0.65f, 0.5f } },
+        { 44100.0, 2.0f, { 1, 1.5f, 1, 1.5f, 1, 1 } },
+        { 96000.0, 2.5f, { 1, 1, 1, 1, 1, 1 } },
+    };
+    constexpr double bandsHz[] { 250.0, 700.0, 2000.0, 5300.0 };   // inside bands 1 to 4
+
+    for (const auto& c : cases)
+    {
+        PlateTank plate;
+        plate.prepare (c.rate);
+        PlateParameters p;
+        float longest = 0.0f;
+        for (int b = 0; b < 6; ++b)
+        {
+            p.bandDecay[b] = c.decay * c.ratios[static_cast<std::size_t> (b)];
+            longest = std::max (longest, p.bandDecay[b]);
+        }
+
+        // Let the losses settle on their fit before the impulse.
+        float l = 0.0f, r = 0.0f;
+        for (int block = 0; block < 40; ++block)
+            plate.setParameters (p);
+
+        const auto length = static_cast<std::size_t> ((0.75 * longest + 0.5) * c.rate);
+        std::vector<float> left (length), right (length);
+        for (std::size_t n = 0; n < length; ++n)
+        {
+            if (n % 512 == 0)
+                plate.setParameters (p);
+            plate.process (n == 0 ? 1.0f : 0.0f, n == 0 ? 1.0f : 0.0f, l, r);
+            left[n] = l;
+            right[n] = r;
+        }
+
+        for (int band = 0; band < 4; ++band)
+        {
+            const double expected = c.decay * c.ratios[static_cast<std::size_t> (band + 1)];
+            EXPECT_NEAR (nerio::test::bandReverbTime (left, right, c.rate, bandsHz[band]), expected, 0.15 * expected)
+                << c.rate << " Hz, decay " << c.decay << " s, " << bandsHz[band] << " Hz";
+        }
+    }
 }

@@ -1,4 +1,7 @@
+#include "engine/FdnTank.h"
 #include "engine/RegenerationLayer.h"
+#include "support/FdnTankRunner.h"
+#include "support/ReverbMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +140,73 @@ TEST (RegenerationLayer, IdleWhenOffWithoutSendAndFeedbackOrFrozen)
     EXPECT_EQ (runs (frozen), 0.0f);
 
     EXPECT_GT (runs (regeneration (0, 0.25f, 0.4f, 0.0f)), 0.01f);
+}
+
+// The layer's own feedback runs through its tilt; at any tone and rate that
+// loop must die away by itself (at 96 kHz a +4.5 dB shelf inside a 0.85
+// feedback used to ring for seconds).
+TEST (RegenerationLayer, OwnFeedbackDiesAwayAtEveryToneAndRate)
+{
+    for (const double sampleRate : { 48000.0, 96000.0 })
+        for (const float tone : { -1.0f, 0.0f, 1.0f })
+            for (std::int32_t interval = 0; interval < 5; ++interval)
+            {
+                RegenerationLayer layer;
+                layer.prepare (sampleRate);
+                layer.setParameters (regeneration (interval, 1.0f, 1.0f, tone));
+
+                // A half-second burst, then one second for the grains to empty,
+                // then the second that must be all but silent.
+                nerio::test::Noise noise;
+                const int burstEnd = static_cast<int> (0.5 * sampleRate);
+                const int laterStart = static_cast<int> (1.5 * sampleRate);
+                double burst = 0.0, later = 0.0;
+                for (int i = 0; i < static_cast<int> (2.5 * sampleRate); ++i)
+                {
+                    const float y = layer.process (i < burstEnd ? noise.next() : 0.0f);
+                    if (i < burstEnd)
+                        burst += static_cast<double> (y) * y;
+                    else if (i >= laterStart)
+                        later += static_cast<double> (y) * y;
+                }
+
+                EXPECT_LT (later, 1.0e-6 * burst) << sampleRate << " Hz, tone " << tone << ", interval " << interval;
+            }
+}
+
+// Nerio at its most extreme (band decays of 240 s, full send and feedback,
+// tone at either end, the smallest size, no modulation): whatever the
+// interval, the tail falls. The two-minute soak over more settings is the
+// bench tool nerio_regen_soak.
+TEST (RegenerationLayer, NerioTailDecaysAtExtremeSettings)
+{
+    using namespace nerio::test;
+
+    for (const float tone : { -1.0f, 1.0f })
+        for (std::int32_t interval = 0; interval < 5; ++interval)
+        {
+            TankParameters p = tankParametersFor (60.0f, { 4, 4, 4, 4, 4, 4 }, 0.5f);
+            p.depthScale = 0.0f;
+            p.regenOn = true;
+            p.regenSend = 1.0f;
+            p.regenDecay = 1.0f;
+            p.regenTone = tone;
+            p.regenInterval = interval;
+
+            auto tank = settledTank (rate, 7, p);
+            Noise noise;
+            std::vector<float> burst (static_cast<std::size_t> (0.5 * rate));
+            for (auto& x : burst)
+                x = 0.5f * noise.next();
+
+            const auto out = runTank (*tank, p, burst, static_cast<std::size_t> (20.0 * rate));
+            auto level = [&out] (double from, double to)
+            {
+                const auto a = static_cast<std::size_t> (from * rate), b = static_cast<std::size_t> (to * rate);
+                return decibels (rms (out.left, a, b) + rms (out.right, a, b));
+            };
+
+            // The tank alone falls 5 dB in these 10 s; the regeneration may slow that, never reverse it.
+            EXPECT_LT (level (15.0, 20.0), level (5.0, 10.0) - 1.5) << "tone " << tone << ", interval " << interval;
+        }
 }
