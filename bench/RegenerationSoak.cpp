@@ -24,11 +24,12 @@ namespace
         float tone;
         float size;
         float modDepth;
+        float diffusion;
     };
 
     const char* const intervalNames[] { "Octave Up", "Fifth Up", "Octave+Fifth", "Octave Down", "Detune" };
 
-    /** Levels (dB, both channels) of consecutive ten-second windows, and the peak. */
+    /** Prints the level (dB) of every ten seconds and the peak; true when the tail falls. */
     bool soak (const Setting& s, double seconds, double sampleRate)
     {
         constexpr int blockSize = 512;
@@ -46,6 +47,7 @@ namespace
         p.nerioInterval = s.interval;
         p.size = s.size;
         p.modDepth = s.modDepth;
+        p.diffusion = s.diffusion;
         p.mix = 100.0f;
 
         std::vector<float> left (blockSize), right (blockSize);
@@ -88,7 +90,8 @@ namespace
         // Falling: the last window well below the first one after the burst, and a peak no louder than the burst made it.
         const bool falls = levels.size() >= 3 && levels.back() < levels[1] - 6.0 && peak < 2.0;
 
-        std::printf ("%-12s tone %+4.0f size %3.0f %% depth %3.0f %% |", intervalNames[s.interval], s.tone, s.size, s.modDepth);
+        std::printf ("%-12s tone %+4.0f size %3.0f %% depth %3.0f %% diffusion %3.0f %% |",
+                     intervalNames[s.interval], s.tone, s.size, s.modDepth, s.diffusion);
         for (const double level : levels)
             std::printf (" %6.1f", level);
         std::printf (" | peak %.2f  %s\n", peak, falls ? "falls" : "GROWS");
@@ -113,11 +116,14 @@ int main (int argc, char** argv)
     std::printf ("Nerio, decay 60 s, band ratios 4, nerioBloom 100, nerioDecay 100, %.0f Hz, %.0f s; dB per 10 s\n",
                  sampleRate, seconds);
 
+    // The defaults for size, modulation and diffusion, then the corner where the
+    // tank's own modes are the most coherent and the loop the hardest to hold.
+    struct Tank { float size, modDepth, diffusion; };
     bool allFall = true;
-    for (const auto& [size, depth] : { std::pair { 100.0f, 35.0f }, std::pair { 50.0f, 0.0f } })
+    for (const auto& t : { Tank { 100.0f, 35.0f, 75.0f }, Tank { 50.0f, 0.0f, 0.0f } })
         for (std::int32_t interval = 0; interval < 5; ++interval)
             for (const float tone : { -100.0f, 100.0f })
-                allFall = soak ({ interval, tone, size, depth }, seconds, sampleRate) && allFall;
+                allFall = soak ({ interval, tone, t.size, t.modDepth, t.diffusion }, seconds, sampleRate) && allFall;
 
     return allFall ? 0 : 1;
 }

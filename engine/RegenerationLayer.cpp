@@ -45,12 +45,14 @@ void RegenerationLayer::setParameters (const TankParameters& p) noexcept
     lowShelf.setShelf (sampleRate, 700.0, -tiltDb, true);
     highShelf.setShelf (sampleRate, 2500.0, tiltDb, false);
 
-    // The send is what closes the loop through the tank, and the tank loses
-    // almost nothing per pass at its longest decays: a full send would add
-    // energy faster than the tank sheds it (Detune, whose copies never leave
-    // the pass band, then grows without bound). Up to safeDecaySeconds the full
-    // send decays by itself; beyond it the send is held to the square root of
-    // the decay ratio, which keeps the added power below the tank's loss.
+    // The send closes the loop through the tank, and at its longest decays the
+    // tank loses almost nothing per pass: a full send then adds energy faster
+    // than the tank sheds it, and Detune, whose copies never leave the pass
+    // band, grows without bound. The power the send adds falls with its
+    // square, the tank's loss per second with the decay time, so beyond
+    // safeDecaySeconds the send is held to the square root of their ratio.
+    // 7.5 s keeps the worst corner (Detune, full send and feedback, size 50 %,
+    // no modulation, no diffusion) falling through its slow swells.
     float longestDecay = safeDecaySeconds;
     for (const float d : p.bandDecay)
         longestDecay = std::fmax (longestDecay, d);
@@ -59,9 +61,9 @@ void RegenerationLayer::setParameters (const TankParameters& p) noexcept
     const float keep = 1.0f - p.freeze;
     sendAmount = std::fmin (std::pow (std::fmax (p.regenSend, 0.0f), 1.5f), sendLimit) * keep;
 
-    // The feedback loop runs through the tilt: its boosted shelf would lift the
-    // loop's peak gain above unity (0.85 at +4.5 dB is 1.43), so the feedback
-    // gives back what the tilt adds and the loop peaks at 0.85 at any tone.
+    // The feedback loop runs through the tilt, whose boosted shelf would lift
+    // the loop's peak gain above unity (0.85 at +4.5 dB is 1.43): the feedback
+    // is held where the loop peaks at 0.85, as it does at a neutral tone.
     const float tiltPeak = std::pow (10.0f, std::abs (tiltDb) / 20.0f);
-    feedbackAmount = 0.85f * p.regenDecay / tiltPeak * keep;
+    feedbackAmount = std::fmin (0.85f * p.regenDecay, 0.85f / tiltPeak) * keep;
 }

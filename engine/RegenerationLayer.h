@@ -13,8 +13,9 @@
 class RegenerationLayer
 {
 public:
-    /** The longest band decay at which a full send still lets the tail decay. */
-    static constexpr float safeDecaySeconds = 20.0f;
+    /** Band decays up to this leave the send alone; longer ones hold it so
+        that the tail still falls at every setting (see setParameters). */
+    static constexpr float safeDecaySeconds = 7.5f;
 
     /** Sizes the shifter's buffer and designs the fixed filters. Allocates. */
     void prepare (double newSampleRate);
