@@ -67,10 +67,8 @@ namespace
     }
 }
 
-void BandLossFilter::prepare (double newSampleRate) noexcept
+void BandLossFilter::prepare (double sampleRate) noexcept
 {
-    sampleRate = newSampleRate;
-
     for (int k = 0; k < numSections; ++k)
     {
         const double w = twoPi * std::min (static_cast<double> (edgeHz[k]), 0.45 * sampleRate) / sampleRate;
@@ -306,16 +304,4 @@ float BandLossFilter::peakResponseDb (const float gainsDb[numBands]) const noexc
     // The broadband gain exactly as process() applies it.
     const double broadband = std::pow (10.0f, gainsDb[5] / 20.0f);
     return static_cast<float> (10.0 * std::log10 (bestPower) + 20.0 * std::log10 (broadband));
-}
-
-float BandLossFilter::responseDb (const float gainsDb[numBands], double frequencyHz) const noexcept
-{
-    SectionCoefficients coeffs[numSections];
-
-    for (int k = 0; k < numSections; ++k)
-        coeffs[k] = sectionCoefficients (k, gainsDb[k]);
-
-    const double s = std::sin (0.5 * twoPi * std::min (frequencyHz, 0.5 * sampleRate) / sampleRate);
-    const double broadband = std::pow (10.0f, gainsDb[5] / 20.0f);
-    return static_cast<float> (10.0 * std::log10 (sectionsPowerAt (coeffs, s * s)) + 20.0 * std::log10 (broadband));
 }

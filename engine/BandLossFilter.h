@@ -46,16 +46,13 @@ public:
 
     /** Fits the six gains (decibels) to the per-band targets (decibels of level
         change per pass; raised to deepestLossDb), then lowers the broadband gain
-        wherever needed so the whole response stays at or below peakCeilingDb.
+        when needed so that the whole response stays at or below peakCeilingDb.
         A pure function of the rate; no allocation. */
     void fitGains (const float targetsDb[numBands], float gainsDb[numBands]) const noexcept;
 
     /** The largest level in decibels that the filter with these gains reaches
         between 0 Hz and the Nyquist frequency. */
     float peakResponseDb (const float gainsDb[numBands]) const noexcept;
-
-    /** Level in decibels of the filter with these gains at one frequency (for tests and tools). */
-    float responseDb (const float gainsDb[numBands], double frequencyHz) const noexcept;
 
     inline float process (float x) noexcept
     {
@@ -96,5 +93,4 @@ private:
     // for finding the peak of a fitted response.
     static constexpr int peakGridSize = 160;
     double peakGridPhi[peakGridSize] {};
-    double sampleRate = 48000.0;
 };

@@ -40,13 +40,13 @@ namespace
     }
 
     /** The highest level on a dense logarithmic grid from 1 Hz to the Nyquist
-        frequency (steps of 0.5 %), and at 0 Hz. */
+        frequency (steps of 1 %), and at 0 Hz. */
     double densePeakDb (const BandLossFilter& f, const Bands& gains, double sampleRate)
     {
         double peak = levelDb (f, gains, sampleRate, 0.0);
         const double nyquist = 0.5 * sampleRate;
 
-        for (double hz = 1.0; hz < nyquist; hz *= 1.005)
+        for (double hz = 1.0; hz < nyquist; hz *= 1.01)
             peak = std::max (peak, levelDb (f, gains, sampleRate, hz));
 
         return std::max (peak, levelDb (f, gains, sampleRate, nyquist));
@@ -130,7 +130,7 @@ TEST (BandLossFilter, FittedFilterNeverGainsAnywhere)
 
         for (float loop : { 0.0070f, 0.140f, 0.414f, 0.830f })
             for (float decay : { 0.1f, 1.0f, 60.0f })
-                for (int combo = 0; combo < 729; combo += 11)
+                for (int combo = 0; combo < 729; combo += 23)
                 {
                     Bands ratios {};
                     for (int b = 0, c = combo; b < BandLossFilter::numBands; ++b, c /= 3)

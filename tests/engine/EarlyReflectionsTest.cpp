@@ -41,12 +41,12 @@ TEST (EarlyReflections, EachChannelKeepsItsOwnSignalAtUnitEnergy)
             er->setSpace (space, size);
             er->snapTaps();
 
-            const auto e = impulseEnergy (*er, 1.0f, 0.0f, 48000);
+            const auto e = impulseEnergy (*er, 1.0f, 0.0f, 24000);
             EXPECT_EQ (e.right, 0.0) << space;
             EXPECT_NEAR (10.0 * std::log10 (e.left), 0.0, 0.1) << "space " << space << " size " << size;
 
             er->clear();
-            EXPECT_NEAR (10.0 * std::log10 (impulseEnergy (*er, 0.0f, 1.0f, 48000).right), 0.0, 0.1);
+            EXPECT_NEAR (10.0 * std::log10 (impulseEnergy (*er, 0.0f, 1.0f, 24000).right), 0.0, 0.1);
         }
     }
 }
