@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ReverbEngine.h"
+#include "presets/Adapter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,6 +42,11 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Describes this processor to the user-preset library: every parameter
+        but bypass is stored, and mix keeps its value on load while the mix
+        lock is on. Message thread. */
+    tessan::presets::Adapter makeUserPresetAdapter();
 
     juce::AudioProcessorValueTreeState apvts;
     ReverbEngine engine;
