@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -44,8 +45,15 @@ int main (int argc, char** argv)
     const auto root = nerio::test::isolateUserFolders();
     requirePresetFolderInside (root, "start");
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::testing::InitGoogleTest (&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append (new PresetFolderGuard (root));
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append (new PresetFolderGuard (root));
+        result = RUN_ALL_TESTS();
+    }
+
+    // Each run gets a fresh home; leave nothing behind in /tmp.
+    std::filesystem::remove_all (root);
+    return result;
 }
