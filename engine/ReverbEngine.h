@@ -46,6 +46,9 @@ public:
         its next block. Any thread. */
     void requestReset() noexcept { resetRequest.store (true); }
 
+    /** True while a requested reset has not been honoured yet. Any thread. */
+    bool isResetPending() const noexcept { return resetRequest.load(); }
+
     /** Clears delay lines and filter states; audio thread (or inside prepare). */
     void reset() noexcept;
 
