@@ -42,6 +42,13 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Sets the parameters of `tree` from factory program row `row` (0 to 42; any
+        other row does nothing). Switches predelay sync and freeze off, never
+        touches the output trim or bypass, and leaves mix alone when keepMix is
+        set. Used by setCurrentProgram and by the editor to re-apply the current
+        program. Not for the audio thread (builds identifier strings). */
+    static void applyFactoryProgram (juce::AudioProcessorValueTreeState& tree, int row, bool keepMix);
+
     juce::AudioProcessorValueTreeState apvts;
     ReverbEngine engine;
 
