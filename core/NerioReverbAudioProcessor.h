@@ -49,6 +49,13 @@ public:
         program. Not for the audio thread (builds identifier strings). */
     static void applyFactoryProgram (juce::AudioProcessorValueTreeState& tree, int row, bool keepMix);
 
+    /** Stores the live values into the waiting comparison slot. Message thread. */
+    void copyLiveStateToOtherSlot();
+
+    /** Makes slot B (useB true) or slot A live; keeps mix when the mix lock is on
+        and asks the engine to reset. Message thread. */
+    void selectComparisonSlot (bool useB);
+
     juce::AudioProcessorValueTreeState apvts;
     ReverbEngine engine;
 
