@@ -53,7 +53,12 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    // Each run gets a fresh home; leave nothing behind in /tmp.
-    std::filesystem::remove_all (root);
+    // Each run gets a fresh home; leave nothing behind in /tmp, and only ever
+    // remove the folder made for this run.
+    if (root.rfind ("/tmp/nerio-test-", 0) == 0)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (root, ignored);
+    }
     return result;
 }
