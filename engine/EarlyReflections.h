@@ -1,28 +1,71 @@
 #pragma once
 
-/** Twelve seeded taps per channel, per space, scaled by size.
-    (Placeholder: silent until the early reflections land.) */
+#include "engine/AllpassDelay.h"
+#include "engine/DelayLine.h"
+
+#include <algorithm>
+#include <cstdint>
+
+/** Twelve seeded taps per channel on a plain delay line, placed and weighted
+    from the space's profile and scaled by size, then one short allpass per
+    channel. Each channel's tap gains have unit energy, so the pattern changes
+    the colour of the early sound but not its level. Taps glide when the size
+    changes and jump (snapTaps) when the space changes. */
 class EarlyReflections
 {
 public:
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; setSpace (0, 1.0f); snapTaps(); }
+    static constexpr int numTaps = 12;
 
-    /** Called every block: computes the tap targets for the space and size (0.5..2). */
-    void setSpace (int space, float sizeScale) noexcept { (void) space; (void) sizeScale; }
+    /** Sizes the lines for the longest tap any space can ask at this rate and
+        loads space 0 at size 1. Allocates. */
+    void prepare (double newSampleRate);
+
+    /** Computes the tap targets and gains for a space (taken modulo 8) and a
+        size factor (clamped to 0.5..2). Called every block; no allocation. */
+    void setSpace (int space, float sizeScale) noexcept;
 
     /** Taps jump to their targets. */
-    void snapTaps() noexcept {}
+    void snapTaps() noexcept;
 
-    void clear() noexcept {}
+    /** Zeroes both lines and both allpasses. */
+    void clear() noexcept;
 
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
-        (void) inL;
-        (void) inR;
-        outL = 0.0f;
-        outR = 0.0f;
+        lineLeft.write (inL);
+        lineRight.write (inR);
+        outL = allpassLeft.process (sumTaps (lineLeft, 0), allpassLength);
+        outR = allpassRight.process (sumTaps (lineRight, 1), allpassLength);
     }
 
+    float getTargetDelay (int channel, int tap) const noexcept { return targetDelay[channel][tap]; }
+    float getCurrentDelay (int channel, int tap) const noexcept { return currentDelay[channel][tap]; }
+    float getGain (int channel, int tap) const noexcept { return gain[channel][tap]; }
+    const DelayLine& getLine (int channel) const noexcept { return channel == 0 ? lineLeft : lineRight; }
+
+    /** Samples of delay the longest tap of any space can reach at this rate. */
+    static double longestTapSamples (double sampleRate) noexcept;
+
 private:
+    float sumTaps (const DelayLine& line, int channel) noexcept
+    {
+        float sum = 0.0f;
+
+        for (int k = 0; k < numTaps; ++k)
+        {
+            float& d = currentDelay[channel][k];
+            d += std::clamp (targetDelay[channel][k] - d, -0.03f, 0.03f);
+            sum += gain[channel][k] * line.readHermite (d);
+        }
+
+        return sum;
+    }
+
     double sampleRate = 48000.0;
+    DelayLine lineLeft, lineRight;
+    AllpassDelay allpassLeft, allpassRight;
+    std::int32_t allpassLength = 255;
+    float targetDelay[2][numTaps] {};
+    float currentDelay[2][numTaps] {};
+    float gain[2][numTaps] {};
 };
