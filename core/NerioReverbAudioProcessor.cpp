@@ -48,8 +48,8 @@ void NerioReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 
     double hostBpm = 0.0;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm())
                 hostBpm = *bpm;
 
