@@ -1,7 +1,16 @@
 #pragma once
 
+#include "engine/AllpassDelay.h"
+#include "engine/EarlyReflections.h"
 #include "engine/EngineMeters.h"
 #include "engine/EngineParameters.h"
+#include "engine/FdnTank.h"
+#include "engine/LinearRamp.h"
+#include "engine/NonlinTank.h"
+#include "engine/OnePole.h"
+#include "engine/PlateTank.h"
+#include "engine/Predelay.h"
+#include "engine/ToneFilters.h"
 #include "engine/VisualiserRing.h"
 
 #include <atomic>
@@ -11,6 +20,11 @@
 /** The whole audio path: turns each block of one or two channels and one
     EngineParameters snapshot into the processed block, publishes the meters and
     feeds the visualiser ring.
+
+    Per sample: input scrub, ducker, freeze smoother, predelay, cuts, era colour,
+    early reflections, diffusion, the tanks with their crossfades, early/late
+    balance, era colour, tone shelves, width and ducking, mono fold, visualiser
+    sample, mix, output trim and bypass.
 
     Threads: prepare() on the thread that prepares the processor while no block
     runs (allocates); process() and reset() on the audio thread (no allocation, no
@@ -46,7 +60,12 @@ public:
         its next block. Any thread. */
     void requestReset() noexcept { resetRequest.store (true); }
 
-    /** Clears delay lines and filter states; audio thread (or inside prepare). */
+    /** True while a requested reset has not been honoured yet. Any thread. */
+    bool isResetPending() const noexcept { return resetRequest.load(); }
+
+    /** Clears the eight-line slots, early reflections, predelay, diffusers and
+        filter states; the plate, the nonlinear tank, the ramps, the tank levels
+        and the predelay time stay. Audio thread (or inside prepare). */
     void reset() noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
@@ -54,12 +73,47 @@ public:
     bool isPrepared() const noexcept { return prepared; }
 
 private:
+    enum Tank { slot0 = 0, slot1 = 1, plateTank = 2, nonlinTank = 3, numTanks = 4 };
+
+    void applyParameters (const EngineParameters& p) noexcept;
+    void applySpace (std::int32_t space, float sizeScale) noexcept;
     void publishMeters (double inPeak, double inSumSquares, double outPeak, double outSumSquares,
                         float wetSumSquares, int numSamples) noexcept;
 
     double sampleRate = 48000.0;
     int maxBlockSize = 512;
     bool prepared = false;
+
+    FdnTank tanks[2];
+    PlateTank plate;
+    NonlinTank nonlin;
+    std::int32_t activeSlot = 0;
+    float level[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };   // crossfade level per tank
+    float target[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };
+    std::int32_t currentSpace = 0;
+
+    EarlyReflections early;
+    Predelay predelay;
+
+    AllpassDelay diffusers[4];   // left 1, left 2, right 1, right 2
+    std::int32_t diffuserLength[4] {};
+
+    ToneFilters filters;
+
+    OnePole eraPre[4];    // left 1, left 2, right 1, right 2
+    OnePole eraPost[4];
+    std::int32_t eraChoice = 0;
+    bool eraOn = false;
+
+    float duckEnvelope = 0.0f;
+    float duckAttackCoefficient = 1.0f;
+    float duckReleaseCoefficient = 1.0f;
+    float duckDepthScale = 0.0f;   // decibels at full envelope
+
+    float freezeState = 0.0f;
+    float freezeCoefficient = 1.0f;
+
+    LinearRamp mix, width, outputGain, earlyLevel, tailLevel, bypassMix;
 
     std::vector<float> wetScratch;
     std::atomic<bool> resetRequest { false };

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+/** A circular delay line whose length is a power of two, so that every index
+    wraps with a mask. Sized once (allocating); afterwards only cleared. */
+class DelayLine
+{
+public:
+    /** Gives the line room for at least `room` samples (the smallest power of two,
+        1 below 2), zeroed, writing from slot 0. Allocates: prepare only. */
+    void prepare (std::int32_t room)
+    {
+        std::int32_t newSize = 1;
+        while (newSize < room)
+            newSize <<= 1;
+
+        samples.assign (static_cast<std::size_t> (newSize), 0.0f);
+        size = newSize;
+        mask = newSize - 1;
+        writeIndex = 0;
+    }
+
+    /** Zeroes the buffer; the write position stays. */
+    void clear() noexcept { std::fill (samples.begin(), samples.end(), 0.0f); }
+
+    void write (float x) noexcept
+    {
+        samples[static_cast<std::size_t> (writeIndex)] = x;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    /** Read before the write of the same sample, this is the value written
+        max(delay, 1) + 1 samples earlier; read after it, max(delay, 1) samples earlier. */
+    float readInteger (std::int32_t delay) const noexcept
+    {
+        const auto d = delay < 1 ? 1 : delay;
+        return samples[static_cast<std::size_t> ((writeIndex - d - 1) & mask)];
+    }
+
+    /** Four-point cubic Hermite (Catmull-Rom) read at a fractional delay of at
+        least 1; a whole-number delay returns the stored sample exactly. */
+    float readHermite (float delay) const noexcept
+    {
+        const float d = delay < 1.0f ? 1.0f : delay;
+        const auto n = static_cast<std::int32_t> (d);
+        const float t = d - static_cast<float> (n);
+        const auto i = (writeIndex - n - 1) & mask;
+
+        const float y0 = at (i);
+        const float y1 = at (i - 1);   // older neighbour
+        const float ym1 = at (i + 1);  // newer neighbour
+        const float y2 = at (i - 2);
+
+        const float c1 = (y1 - ym1) * 0.5f;
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
+    }
+
+    std::int32_t getSize() const noexcept { return size; }
+    std::int32_t getMask() const noexcept { return mask; }
+    std::int32_t getWriteIndex() const noexcept { return writeIndex; }
+
+private:
+    float at (std::int32_t index) const noexcept { return samples[static_cast<std::size_t> (index & mask)]; }
+
+    std::vector<float> samples;
+    std::int32_t size = 0;
+    std::int32_t mask = 0;
+    std::int32_t writeIndex = 0;
+};

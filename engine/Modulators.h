@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/SignalMath.h"
+
+#include <cmath>
+#include <cstdint>
+
+/** Smoothed random modulator: a new seeded random target every `hold` samples,
+    approached by a one-pole smoother. The same seed always gives the same motion. */
+struct RandomLfo
+{
+    double sampleRate = 48000.0;
+    std::uint32_t state = 1;
+    std::int32_t hold = 4800;        // samples between new targets
+    std::int32_t countdown = 4800;
+    float coefficient = 0.001f;      // smoothing toward the target
+    float value = 0.0f;              // the output
+    float target = 0.0f;
+
+    /** Next output, roughly -1..1. */
+    float next() noexcept
+    {
+        if (--countdown <= 0)
+        {
+            countdown = hold;
+            state = nerio::dsp::xorshift32 (state);
+            target = toBipolar (state);
+        }
+
+        value += (target - value) * coefficient;
+        return value;
+    }
+
+    /** New targets about `frequency` times a second, smoothed to match; the
+        running countdown is kept so a rate change does not restart the motion. */
+    void setRate (float frequency) noexcept
+    {
+        const float f = std::fmax (frequency, 0.01f);
+        const auto samplesPerTarget = static_cast<std::int32_t> (sampleRate / static_cast<double> (f));
+        hold = samplesPerTarget < 1 ? 1 : samplesPerTarget;
+        coefficient = 1.0f - std::exp (static_cast<float> (-2.0 * nerio::dsp::twoPi * static_cast<double> (f) / sampleRate));
+    }
+
+    /** Restarts the random sequence; the output jumps to the first value. */
+    void seed (std::uint32_t newSeed) noexcept
+    {
+        state = nerio::dsp::xorshift32 (newSeed == 0 ? 0x9E3779B9u : newSeed);
+        value = target = toBipolar (state);
+    }
+
+    /** The low 24 bits as -1 to just above +1. */
+    static float toBipolar (std::uint32_t bits) noexcept
+    {
+        return static_cast<float> (bits & 0xFFFFFFu) / 8388607.0f - 1.0f;
+    }
+};
+
+/** Sine modulator with its phase in cycles (0..1). */
+struct SineLfo
+{
+    double sampleRate = 48000.0;
+    float phase = 0.0f;
+    float increment = 0.0f;   // cycles per sample
+
+    float next() noexcept
+    {
+        phase += increment;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+
+        return std::sin (2.0f * phase * 3.1415927f);
+    }
+
+    void setRate (double frequency) noexcept { increment = static_cast<float> (frequency / sampleRate); }
+};
