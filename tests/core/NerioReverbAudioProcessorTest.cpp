@@ -1,6 +1,7 @@
 #include "core/NerioReverbAudioProcessor.h"
 #include "core/Parameters.h"
 #include "support/AllocationCounter.h"
+#include "support/BusLayoutCases.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,7 @@ namespace
         }
     };
 
-    juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        return layout;
-    }
+    using nerio::test::layoutOf;
 
     class Processor : public ::testing::Test
     {
@@ -98,18 +93,10 @@ TEST (ProcessorConstruction, FindsEveryDecayBand)
 
 TEST_F (Processor, AcceptsOnlyMonoOrStereoWithoutLosingChannels)
 {
-    struct Case { Set in, out; bool accepted; const char* what; };
-    const Case cases[] {
-        { Set::mono(), Set::mono(), true, "mono to mono" },
-        { Set::mono(), Set::stereo(), true, "mono to stereo" },
-        { Set::stereo(), Set::stereo(), true, "stereo to stereo" },
-        { Set::stereo(), Set::mono(), false, "stereo to mono" },
-        { Set::disabled(), Set::stereo(), false, "disabled input" },
-        { Set::stereo(), Set::disabled(), false, "disabled output" },
-        { Set::create5point1(), Set::create5point1(), false, "5.1" },
-        { Set::stereo(), Set::quadraphonic(), false, "stereo to quad" },
-        { Set::createLCR(), Set::createLCR(), false, "LCR" },
-    };
+    auto cases = nerio::test::channelLayoutCases();
+    cases.push_back ({ Set::disabled(), Set::stereo(), false, "disabled input" });
+    cases.push_back ({ Set::stereo(), Set::disabled(), false, "disabled output" });
+    cases.push_back ({ Set::disabled(), Set::disabled(), false, "both disabled" });
 
     for (const auto& c : cases)
         EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted) << c.what;

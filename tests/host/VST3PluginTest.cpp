@@ -1,6 +1,7 @@
 // The built VST3 bundle as a host sees it.
 
 #include "host/HostedPlugin.h"
+#include "support/BusLayoutCases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace
         "Nerio Bloom", "Interval", "Nerio Decay", "Nerio Tone", "Width", "Mix", "Output", "Bypass",
     };
 
-    juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        return layout;
-    }
+    using nerio::test::layoutOf;
 
     /** Deterministic noise, different on each channel. */
     juce::AudioBuffer<float> noise (int channels, int samples)
@@ -107,20 +102,10 @@ TEST (VST3Plugin, NegotiatesOnlyMonoOrStereoLayouts)
     HostedPlugin hosted;
     auto& plugin = hosted.instance();
 
-    struct Case { Set in, out; bool accepted; const char* what; };
-    const Case cases[] {
-        { Set::mono(), Set::mono(), true, "mono to mono" },
-        { Set::mono(), Set::stereo(), true, "mono to stereo" },
-        { Set::stereo(), Set::stereo(), true, "stereo to stereo" },
-        { Set::stereo(), Set::mono(), false, "stereo to mono" },
-        { Set::create5point1(), Set::create5point1(), false, "5.1" },
-        { Set::stereo(), Set::quadraphonic(), false, "stereo to quad" },
-    };
     // No disabled-bus case here: in VST3 a host may switch buses off at will and
     // the framework's wrapper always agrees, falling back to a layout the
     // processor accepts. The processor's own refusal is tested beside it.
-
-    for (const auto& c : cases)
+    for (const auto& c : nerio::test::channelLayoutCases())
         EXPECT_EQ (plugin.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted) << c.what;
 
     // Asking must not have changed the plug-in's own layout.
