@@ -48,8 +48,8 @@ void NerioReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 
     double hostBpm = 0.0;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
             if (const auto bpm = position->getBpm())
                 hostBpm = *bpm;
 
@@ -87,25 +87,6 @@ juce::AudioProcessorEditor* NerioReverbAudioProcessor::createEditor()
 }
 
 bool NerioReverbAudioProcessor::hasEditor() const { return true; }
-
-int NerioReverbAudioProcessor::getNumPrograms() { return 1; }
-int NerioReverbAudioProcessor::getCurrentProgram() { return currentProgram; }
-void NerioReverbAudioProcessor::setCurrentProgram (int) {}
-const juce::String NerioReverbAudioProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
-void NerioReverbAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void NerioReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool NerioReverbAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

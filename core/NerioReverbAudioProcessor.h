@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ReverbEngine.h"
+#include "presets/Adapter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,6 +42,25 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Describes this processor to the user-preset library: every parameter
+        but bypass is stored, and mix keeps its value on load while the mix
+        lock is on. Message thread. */
+    tessan::presets::Adapter makeUserPresetAdapter();
+
+    /** Sets the parameters of `tree` from factory program row `row` (0 to 42; any
+        other row does nothing). Switches predelay sync and freeze off, never
+        touches the output trim or bypass, and leaves mix alone when keepMix is
+        set. Used by setCurrentProgram and by the editor to re-apply the current
+        program. Not for the audio thread (builds identifier strings). */
+    static void applyFactoryProgram (juce::AudioProcessorValueTreeState& tree, int row, bool keepMix);
+
+    /** Stores the live values into the waiting comparison slot. Message thread. */
+    void copyLiveStateToOtherSlot();
+
+    /** Makes slot B (useB true) or slot A live; keeps mix when the mix lock is on
+        and asks the engine to reset. Message thread. */
+    void selectComparisonSlot (bool useB);
 
     juce::AudioProcessorValueTreeState apvts;
     ReverbEngine engine;

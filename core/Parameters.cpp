@@ -1,6 +1,8 @@
 #include "core/NerioReverbAudioProcessor.h"
 #include "core/Parameters.h"
 
+#include <optional>
+
 juce::String ParameterIds::decayBandId (int band)
 {
     return "decayBand" + juce::String (band);
@@ -10,16 +12,17 @@ namespace
 {
     using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
-    juce::NormalisableRange<float> makeRange (float start, float end, float interval, float centre)
+    // No centre: linear (skew 1). A centre puts that value at normalised 0.5.
+    juce::NormalisableRange<float> makeRange (float start, float end, float interval, std::optional<float> centre)
     {
         juce::NormalisableRange<float> range { start, end, interval };
-        if (centre > start)
-            range.setSkewForCentre (centre);
+        if (centre.has_value())
+            range.setSkewForCentre (*centre);
         return range;
     }
 
     void addFloat (Layout& layout, const juce::String& id, const juce::String& name,
-                   float start, float end, float interval, float centre, float defaultValue, const juce::String& label)
+                   float start, float end, float interval, std::optional<float> centre, float defaultValue, const juce::String& label)
     {
         auto attributes = juce::AudioParameterFloatAttributes{};
         if (label.isNotEmpty())
@@ -40,7 +43,7 @@ namespace
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false));
     }
 
-    constexpr float linear = 0.0f; // no centre: skew 1
+    constexpr std::nullopt_t linear = std::nullopt;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout NerioReverbAudioProcessor::createParameterLayout()

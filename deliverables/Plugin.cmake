@@ -33,7 +33,6 @@ target_include_directories(NerioReverb PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(NerioReverb
     PRIVATE
         juce::juce_audio_utils
-        juce::juce_dsp
     PUBLIC
         nerio_engine
         curl FLAC vorbisenc vorbisfile vorbis ogg

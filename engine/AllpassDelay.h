@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DelayLine.h"
+#include "engine/SignalMath.h"
 
 #include <cstdint>
 
@@ -29,8 +30,12 @@ public:
 private:
     float feed (float x, float delayed) noexcept
     {
+        // The allpass recirculates through its own line: like every recirculating
+        // path it stores near-silence as 0, so a dying tail never lingers in
+        // subnormals (a coefficient above 0.5 would otherwise hold the smallest
+        // subnormal forever where flush-to-zero is off).
         const float v = x + g * delayed;
-        line.write (v);
+        line.write (nerio::dsp::flushTiny (v));
         return delayed - g * v;
     }
 

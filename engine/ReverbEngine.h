@@ -60,6 +60,9 @@ public:
         its next block. Any thread. */
     void requestReset() noexcept { resetRequest.store (true); }
 
+    /** True while a requested reset has not been honoured yet. Any thread. */
+    bool isResetPending() const noexcept { return resetRequest.load(); }
+
     /** Clears the eight-line slots, early reflections, predelay, diffusers and
         filter states; the plate, the nonlinear tank, the ramps, the tank levels
         and the predelay time stay. Audio thread (or inside prepare). */

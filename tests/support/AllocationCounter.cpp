@@ -8,7 +8,7 @@ namespace
     std::atomic<int> activeCounters { 0 };
     std::atomic<std::size_t> allocations { 0 };
 
-    void* allocate (std::size_t size, std::size_t alignment = 0)
+    [[maybe_unused]] void* allocate (std::size_t size, std::size_t alignment = 0)
     {
         if (activeCounters.load (std::memory_order_relaxed) > 0)
             allocations.fetch_add (1, std::memory_order_relaxed);

@@ -1,0 +1,95 @@
+// The processor's program list: program 0 "Default" and the factory programs.
+
+#include "core/FactoryPrograms.h"
+#include "core/NerioReverbAudioProcessor.h"
+#include "core/Parameters.h"
+#include "core/PlainValue.h"
+
+namespace
+{
+    constexpr int numPrograms = static_cast<int> (factoryPrograms.size()) + 1;
+}
+
+int NerioReverbAudioProcessor::getNumPrograms()
+{
+    return numPrograms;
+}
+
+int NerioReverbAudioProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+void NerioReverbAudioProcessor::setCurrentProgram (int index)
+{
+    if (index == currentProgram || index < 0 || index >= getNumPrograms())
+        return;
+
+    currentProgram = index;
+
+    // Program 0 stands for whatever the user has set: only the index changes.
+    if (index > 0)
+        applyFactoryProgram (apvts, index - 1, mixLock);
+
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+const juce::String NerioReverbAudioProcessor::getProgramName (int index)
+{
+    if (index >= 1 && index < numPrograms)
+        return factoryPrograms[static_cast<size_t> (index - 1)].name;
+
+    return "Default";
+}
+
+void NerioReverbAudioProcessor::changeProgramName (int, const juce::String&)
+{
+    // Factory program names are fixed.
+}
+
+void NerioReverbAudioProcessor::applyFactoryProgram (juce::AudioProcessorValueTreeState& tree, int row, bool keepMix)
+{
+    if (row < 0 || row >= static_cast<int> (factoryPrograms.size()))
+        return;
+
+    const auto& program = factoryPrograms[static_cast<size_t> (row)];
+
+    const auto set = [&tree] (const juce::String& id, float plainValue)
+    {
+        if (auto* parameter = tree.getParameter (id))
+            setPlainValueNotifyingHost (*parameter, plainValue);
+    };
+
+    // Host parameter order, so a host recording automation sees a familiar sequence.
+    set (ParameterIds::space, static_cast<float> (program.space));
+    set (ParameterIds::decay, program.decay);
+    set (ParameterIds::size, program.size);
+    set (ParameterIds::predelay, program.predelay);
+    set (ParameterIds::predelaySync, 0.0f);
+    set (ParameterIds::bloom, program.bloom);
+    set (ParameterIds::diffusion, program.diffusion);
+    set (ParameterIds::modRate, program.modRate);
+    set (ParameterIds::modDepth, program.modDepth);
+    set (ParameterIds::earlyLate, program.earlyLate);
+    set (ParameterIds::era, static_cast<float> (program.era));
+
+    for (int b = 0; b < ParameterIds::numDecayBands; ++b)
+        set (ParameterIds::decayBandId (b), program.decayBand[b]);
+
+    set (ParameterIds::freeze, 0.0f);
+    set (ParameterIds::lowCut, program.lowCut);
+    set (ParameterIds::highCut, program.highCut);
+    set (ParameterIds::loTone, program.loTone);
+    set (ParameterIds::hiTone, program.hiTone);
+    set (ParameterIds::duckAmount, program.duckAmount);
+    set (ParameterIds::duckAttack, program.duckAttack);
+    set (ParameterIds::duckRelease, program.duckRelease);
+    set (ParameterIds::nerioBloom, program.nerioBloom);
+    set (ParameterIds::nerioInterval, static_cast<float> (program.nerioInterval));
+    set (ParameterIds::nerioDecay, program.nerioDecay);
+    set (ParameterIds::nerioTone, program.nerioTone);
+    set (ParameterIds::width, program.width);
+
+    if (! keepMix)
+        set (ParameterIds::mix, program.mix);
+}

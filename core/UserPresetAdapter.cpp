@@ -1,0 +1,22 @@
+#include "core/NerioReverbAudioProcessor.h"
+#include "core/Parameters.h"
+
+tessan::presets::Adapter NerioReverbAudioProcessor::makeUserPresetAdapter()
+{
+    return {
+        .processor = *this,
+        .productCode = "Nrv1",
+        .productName = "Nerio Reverb",
+        .excludedParameterIds = { ParameterIds::bypass.toStdString() },
+        .beforeLoad = {},
+        .afterLoad = {},
+        .skipParameterOnLoad = [this] (const std::string& id)
+        {
+            // Read when asked, so switching the lock applies to the next load.
+            return mixLock.load() && id == ParameterIds::mix.toStdString();
+        },
+        .writeExtras = {},
+        .readExtras = {},
+        .folderOverrides = {},
+    };
+}
