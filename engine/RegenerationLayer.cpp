@@ -48,9 +48,9 @@ void RegenerationLayer::setParameters (const TankParameters& p) noexcept
     // The send closes the loop through the tank, and at its longest decays the
     // tank loses almost nothing per pass: a full send then adds energy faster
     // than the tank sheds it, and Detune, whose copies never leave the pass
-    // band, grows without bound. The power the send adds falls with its
-    // square, the tank's loss per second with the decay time, so beyond
-    // safeDecaySeconds the send is held to the square root of their ratio.
+    // band, grows without bound. The power the send adds goes with its square,
+    // the power the tank sheds per second with one over the decay time, so
+    // beyond safeDecaySeconds the send is held to √(safeDecaySeconds / decay).
     // 7.5 s keeps the worst corner (Detune, full send and feedback, size 50 %,
     // no modulation, no diffusion) falling through its slow swells.
     float longestDecay = safeDecaySeconds;
