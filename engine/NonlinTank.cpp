@@ -23,15 +23,18 @@ void NonlinTank::prepare (double newSampleRate)
     }
 
     setShape (0.4f, 0.0f);
+    snapTaps();
+    clear();
+}
 
+void NonlinTank::snapTaps() noexcept
+{
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < numTaps; ++k)
         {
             currentDelay[c][k] = targetDelay[c][k];
             currentGain[c][k] = targetGain[c][k];
         }
-
-    clear();
 }
 
 void NonlinTank::clear() noexcept

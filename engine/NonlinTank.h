@@ -24,6 +24,10 @@ public:
         Recomputes the tap targets; delays and gains glide to them. */
     void setShape (float window, float slope) noexcept;
 
+    /** Delays and gains jump to their targets: for a tank that starts from
+        silence, where a glide would only bend the pitch of new input. */
+    void snapTaps() noexcept;
+
     /** The engine sets these every block while the tank sounds: first two, last two. */
     void setInputAllpassCoefficients (float firstTwo, float lastTwo) noexcept;
 

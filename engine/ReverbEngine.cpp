@@ -143,9 +143,16 @@ void ReverbEngine::applySpace (std::int32_t space, float sizeScale) noexcept
         if (level[incoming] < silentLevel)
         {
             if (space == 2)
+            {
                 plate.clear();
+            }
             else
+            {
                 nonlin.clear();
+                // Its taps still sit where the last shape left them: gliding
+                // from there would bend the pitch of the new input for seconds.
+                nonlinSnapPending = true;
+            }
         }
 
         target[slot0] = target[slot1] = 0.0f;
@@ -216,6 +223,12 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
         const float t = 0.45f + 0.3f * tankParameters.diffusion;
         nonlin.setInputAllpassCoefficients (t, 0.85f * t);
         nonlin.setShape (std::clamp (sizeScale, 0.5f, 2.0f) * std::clamp (p.decay, 0.06f, 1.2f), (p.bloom - 50.0f) / 50.0f);
+
+        if (nonlinSnapPending)
+        {
+            nonlin.snapTaps();
+            nonlinSnapPending = false;
+        }
     }
 
     predelay.setTime (p.predelay, p.predelaySync, p.hostBpm);

@@ -87,6 +87,7 @@ private:
     FdnTank tanks[2];
     PlateTank plate;
     NonlinTank nonlin;
+    bool nonlinSnapPending = false; // the nonlinear tank was switched in from silence
     std::int32_t activeSlot = 0;
     float level[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };   // crossfade level per tank
     float target[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };

@@ -132,3 +132,51 @@ TEST (ReverbEngineTankTail, PlateNonlinAndNerioDoNotAllocateWhileProcessing)
 
     EXPECT_EQ (counter.count(), 0u);
 }
+
+// Switched in from silence, the gate takes its shape at once: its taps must not
+// glide from wherever an earlier shape left them (which would bend the pitch of
+// new input for seconds). With a 1.2 s flat gate about half of an impulse's
+// energy arrives after 0.6 s; taps still gliding from the initial 0.4 s shape
+// would put almost none there.
+TEST (ReverbEngineTankTail, NonlinSwitchedInFromSilenceStartsWithItsOwnShape)
+{
+    ReverbEngine engine;
+    engine.prepare (rate, blockSize);
+    EngineParameters p = wetOnly (0);
+    p.bloom = 50.0f;
+
+    std::vector<float> left (blockSize), right (blockSize);
+    float* channels[] { left.data(), right.data() };
+    const auto runBlock = [&] (bool impulse)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        if (impulse)
+            left[0] = right[0] = 1.0f;
+        engine.process (channels, 2, blockSize, p);
+    };
+
+    for (int b = 0; b < 20; ++b)
+        runBlock (false);
+
+    p = wetOnly (6);
+    p.bloom = 50.0f;
+    p.decay = 1.2f;
+    for (int b = 0; b < static_cast<int> (0.2 * rate) / blockSize; ++b) // past the 120 ms fade-in
+        runBlock (false);
+
+    double early = 0.0, late = 0.0;
+    const int blocks = static_cast<int> (1.5 * rate) / blockSize;
+    for (int b = 0; b < blocks; ++b)
+    {
+        runBlock (b == 0);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const double e = static_cast<double> (left[static_cast<std::size_t> (i)]) * left[static_cast<std::size_t> (i)];
+            (b * blockSize + i < static_cast<int> (0.6 * rate) ? early : late) += e;
+        }
+    }
+
+    ASSERT_GT (early + late, 0.0);
+    EXPECT_GT (late / (early + late), 0.3);
+}
