@@ -4,6 +4,7 @@
 #include "updates/RequestWatchdog.h"
 #include "updates/UpdateResponse.h"
 #include "updates/WebAddress.h"
+#include "updates/WebRequest.h"
 
 #include "kit/SharedSettingsFile.h"
 #include "platform/ThreadPriority.h"

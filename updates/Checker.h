@@ -9,11 +9,11 @@
 #include <memory>
 
 namespace loom5::ui::detail { class SharedSettingsFile; }
-namespace juce { class WebInputStream; }
 
 namespace tessan::updates
 {
     class NamedWorkerThread;
+    class WebRequest;
 
     /** The process-wide update check: asks the maker's update endpoint which
         release is the latest, on a worker thread of its own. After a
@@ -78,8 +78,6 @@ namespace tessan::updates
     private:
         Checker();
 
-        class ExitListener;
-
         bool run (NamedWorkerThread& self);
         void runWorker (NamedWorkerThread& self);
         void recordAttempt (bool ok);
@@ -89,7 +87,7 @@ namespace tessan::updates
 
         juce::CriticalSection stateLock;
         juce::CriticalSection requestLock;
-        juce::WebInputStream* activeStream = nullptr;
+        WebRequest* activeStream = nullptr;
         juce::String productCode;
         juce::String currentVersion;
         juce::String endpointUrl;

@@ -7,6 +7,7 @@
 #include "updates/RequestWatchdog.h"
 #include "updates/UpdateResponse.h"
 #include "updates/WebAddress.h"
+#include "updates/WebRequest.h"
 
 namespace tessan::updates
 {
@@ -16,7 +17,7 @@ namespace tessan::updates
         class ActiveRequestGuard
         {
         public:
-            ActiveRequestGuard (juce::CriticalSection& lockToUse, juce::WebInputStream*& slotToClear)
+            ActiveRequestGuard (juce::CriticalSection& lockToUse, WebRequest*& slotToClear)
                 : lock (lockToUse), slot (slotToClear) {}
 
             ~ActiveRequestGuard()
@@ -27,24 +28,9 @@ namespace tessan::updates
 
         private:
             juce::CriticalSection& lock;
-            juce::WebInputStream*& slot;
+            WebRequest*& slot;
         };
     }
-
-    /** Abandons a request that is still sending once the check is told to stop. */
-    class Checker::ExitListener : public juce::WebInputStream::Listener
-    {
-    public:
-        explicit ExitListener (const std::atomic<bool>& stopFlag) : stopRequested (stopFlag) {}
-
-        bool postDataSendProgress (juce::WebInputStream&, int, int) override
-        {
-            return ! stopRequested.load();
-        }
-
-    private:
-        const std::atomic<bool>& stopRequested;
-    };
 
     bool Checker::run (NamedWorkerThread& self)
     {
@@ -62,8 +48,7 @@ namespace tessan::updates
                                  .withParameter ("version", version)
                                  .toString (true);
 
-        ExitListener listener (self.stopRequested);
-        std::unique_ptr<juce::WebInputStream> stream;
+        std::unique_ptr<WebRequest> stream;
         juce::MemoryOutputStream body (256);
 
         {
@@ -74,10 +59,8 @@ namespace tessan::updates
             // would follow them to any scheme it knows.
             const auto openOne = [&] (const juce::String& url) -> RedirectHop
             {
-                auto next = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
-                next->withExtraHeaders ("Accept: application/json")
-                    .withConnectionTimeout (connectionTimeoutMs)
-                    .withNumRedirectsToFollow (0);
+                // Beyond what is ever read, the transfer is ended.
+                auto next = std::make_unique<WebRequest> (url, connectionTimeoutMs, 4 * bodyLimitBytes);
 
                 {
                     // Published under the same lock that cancel() sets the stop
@@ -92,10 +75,10 @@ namespace tessan::updates
 
                 stream = std::move (next);
 
-                if (! stream->connect (&listener))
+                if (! stream->connect())
                     return {};
 
-                return { stream->getStatusCode(), stream->getResponseHeaders()["Location"] };
+                return { stream->getStatusCode(), stream->getLocation() };
             };
 
             if (followRedirects (address, maxRedirects, openOne) == 200)

@@ -26,11 +26,6 @@ namespace tessan::updates
             void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
         };
 
-        size_t threadsOfThisProcess()
-        {
-            const auto tasks = std::filesystem::directory_iterator ("/proc/self/task");
-            return static_cast<size_t> (std::distance (begin (tasks), end (tasks)));
-        }
     }
 
     TEST_F (CheckerTest, AsksTheEndpointAndStoresAndAnnouncesTheAnswer)
