@@ -12,4 +12,4 @@ namespace tessan::platform
         const auto threadId = static_cast<id_t> (::syscall (SYS_gettid));
         ::setpriority (PRIO_PROCESS, threadId, 19);
     }
-}
+} // namespace tessan::platform

@@ -6,4 +6,4 @@ namespace tessan::platform
         gives a normal thread (Linux: nice 19 for this thread alone), so that
         background work never competes with audio or drawing. Best effort. */
     void setCurrentThreadToLowestPriority();
-}
+} // namespace tessan::platform

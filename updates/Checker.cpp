@@ -27,14 +27,15 @@ namespace tessan::updates
 
         Checker::Clock systemClock()
         {
-            return { [] { return juce::Time::currentTimeMillis(); },
+            return { []
+                     { return juce::Time::currentTimeMillis(); },
                      []
                      {
                          const auto now = std::chrono::steady_clock::now().time_since_epoch();
                          return static_cast<juce::int64> (std::chrono::duration_cast<std::chrono::milliseconds> (now).count());
                      } };
         }
-    }
+    } // namespace
 
     Checker::Checker()
         : clock (systemClock()),
@@ -151,7 +152,8 @@ namespace tessan::updates
         {
             auto* self = worker.get();
 
-            if (self->start ([this, self] { runWorker (*self); }))
+            if (self->start ([this, self]
+                             { runWorker (*self); }))
                 return true;
         }
         catch (...)
@@ -221,4 +223,4 @@ namespace tessan::updates
         kit::writeSetting (settings, settingsKeyFor (info.productCode, "download"), info.downloadUrl);
         kit::writeSetting (settings, settingsKeyFor (info.productCode, "checkedAt"), juce::String (info.checkedAtMs));
     }
-}
+} // namespace tessan::updates

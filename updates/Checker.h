@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 
-namespace loom5::ui::detail { class SharedSettingsFile; }
+namespace loom5::ui::detail
+{
+    class SharedSettingsFile;
+}
 
 namespace tessan::updates
 {
@@ -101,4 +104,4 @@ namespace tessan::updates
 
         JUCE_DECLARE_NON_COPYABLE (Checker)
     };
-}
+} // namespace tessan::updates

@@ -30,7 +30,7 @@ namespace tessan::updates
             juce::CriticalSection& lock;
             WebRequest*& slot;
         };
-    }
+    } // namespace
 
     bool Checker::run (NamedWorkerThread& self)
     {
@@ -53,7 +53,8 @@ namespace tessan::updates
 
         {
             ActiveRequestGuard guard (requestLock, activeStream);
-            RequestWatchdog watchdog (watchdogMs, [this] { cancel(); });
+            RequestWatchdog watchdog (watchdogMs, [this]
+                                      { cancel(); });
 
             // Redirects are followed here rather than by the transport, which
             // would follow them to any scheme it knows.
@@ -119,4 +120,4 @@ namespace tessan::updates
         sendChangeMessage();
         return true;
     }
-}
+} // namespace tessan::updates

@@ -16,12 +16,11 @@ namespace tessan::updates
 
         started = true;
         thread = std::thread ([threadName = name, body = std::move (function)]
-        {
+                              {
             // Linux keeps at most 15 bytes of a thread's name and refuses a
             // longer one outright; the start of the name is better than none.
             juce::Thread::setCurrentThreadName (juce::String (threadName).substring (0, 15));
-            body();
-        });
+            body(); });
         return true;
     }
 
@@ -30,4 +29,4 @@ namespace tessan::updates
         if (thread.joinable())
             thread.join();
     }
-}
+} // namespace tessan::updates

@@ -7,7 +7,7 @@ namespace tessan::updates
     RequestWatchdog::RequestWatchdog (int delayMs, std::function<void()> onTimeout)
     {
         thread = std::thread ([this, delayMs, onTimeout = std::move (onTimeout)]
-        {
+                              {
             std::unique_lock lock (mutex);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (delayMs > 0 ? delayMs : 0);
 
@@ -15,8 +15,7 @@ namespace tessan::updates
                 return;
 
             lock.unlock();
-            onTimeout();
-        });
+            onTimeout(); });
     }
 
     RequestWatchdog::~RequestWatchdog()
@@ -36,4 +35,4 @@ namespace tessan::updates
         if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
             thread.join();
     }
-}
+} // namespace tessan::updates

@@ -31,4 +31,4 @@ namespace tessan::updates
         bool stopRequested = false;
         std::thread thread;
     };
-}
+} // namespace tessan::updates

@@ -14,4 +14,4 @@ namespace tessan::updates
         juce::String downloadUrl;    ///< download address for this platform; may be empty
         juce::int64 checkedAtMs = 0; ///< wall-clock time of the successful check (ms since 1970, UTC); 0 = never
     };
-}
+} // namespace tessan::updates

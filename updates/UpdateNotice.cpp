@@ -18,15 +18,18 @@ namespace tessan::updates
         constexpr int padding = 12;
         constexpr int buttonHeight = 26;
         constexpr int titleHeight = 18;
-    }
+    } // namespace
 
     UpdateNotice::UpdateNotice (std::shared_ptr<Checker> checkerToShow)
-        : openWebPage ([] (const juce::String& address) { return platform::openWithDesktop (address.toStdString()); }),
+        : openWebPage ([] (const juce::String& address)
+                       { return platform::openWithDesktop (address.toStdString()); }),
           checker (std::move (checkerToShow)),
           settings (kit::SharedSettingsFile::getShared())
     {
-        downloadButton.onClick = [this] { download(); };
-        laterButton.onClick = [this] { putOff(); };
+        downloadButton.onClick = [this]
+        { download(); };
+        laterButton.onClick = [this]
+        { putOff(); };
         addAndMakeVisible (downloadButton);
         addAndMakeVisible (laterButton);
 
@@ -49,7 +52,7 @@ namespace tessan::updates
     {
         info = checker != nullptr ? checker->getResult() : UpdateInfo {};
         newer = info.latestVersion.isNotEmpty() && info.currentVersion.isNotEmpty()
-             && compareVersions (info.latestVersion, info.currentVersion) > 0;
+                && compareVersions (info.latestVersion, info.currentVersion) > 0;
         dismissed = kit::readTextSetting (settings, dismissedKey(), {}) == info.latestVersion;
 
         title = newer ? "UPDATE AVAILABLE" : "";
@@ -107,4 +110,4 @@ namespace tessan::updates
         buttons.removeFromRight (padding / 2);
         downloadButton.setBounds (buttons.removeFromRight (juce::jmin (160, buttons.getWidth())));
     }
-}
+} // namespace tessan::updates

@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 
-namespace loom5::ui::detail { class SharedSettingsFile; }
+namespace loom5::ui::detail
+{
+    class SharedSettingsFile;
+}
 
 namespace tessan::updates
 {
@@ -65,4 +68,4 @@ namespace tessan::updates
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateNotice)
     };
-}
+} // namespace tessan::updates

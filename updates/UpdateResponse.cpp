@@ -4,24 +4,24 @@ namespace tessan::updates
 {
     const char* platformName()
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         return "win";
-       #elif JUCE_MAC
+#elif JUCE_MAC
         return "mac";
-       #else
+#else
         return "linux";
-       #endif
+#endif
     }
 
     const char* platformVersionMember()
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         return "winVersion";
-       #elif JUCE_MAC
+#elif JUCE_MAC
         return "macVersion";
-       #else
+#else
         return "linuxVersion";
-       #endif
+#endif
     }
 
     bool exceedsJsonNesting (const juce::String& text, int maxDepth)
@@ -96,4 +96,4 @@ namespace tessan::updates
 
         return info;
     }
-}
+} // namespace tessan::updates

@@ -28,4 +28,4 @@ namespace tessan::updates
     /** The member naming the latest version for this platform only, tried
         when "latest" is empty. */
     const char* platformVersionMember();
-}
+} // namespace tessan::updates

@@ -15,7 +15,7 @@ namespace tessan::updates
         {
             return value < 0 ? -1 : (value > 0 ? 1 : 0);
         }
-    }
+    } // namespace
 
     int compareVersions (const juce::String& a, const juce::String& b)
     {
@@ -32,7 +32,7 @@ namespace tessan::updates
             if (isDecimalNumber (x) && isDecimalNumber (y))
             {
                 const auto difference = static_cast<long long> (std::atol (x.toRawUTF8()))
-                                      - static_cast<long long> (std::atol (y.toRawUTF8()));
+                                        - static_cast<long long> (std::atol (y.toRawUTF8()));
 
                 if (difference != 0)
                     return sign (difference);
@@ -45,4 +45,4 @@ namespace tessan::updates
 
         return 0;
     }
-}
+} // namespace tessan::updates

@@ -9,4 +9,4 @@ namespace tessan::updates
         newer. Components of digits only compare as numbers, any other pair as
         text by character codes; a missing component counts as "0". */
     int compareVersions (const juce::String& a, const juce::String& b);
-}
+} // namespace tessan::updates

@@ -18,7 +18,7 @@ namespace tessan::updates
             const auto hostEnd = rest.indexOfAnyOf ("/?#");
             return address.substring (0, securePrefix.length() + (hostEnd < 0 ? rest.length() : hostEnd));
         }
-    }
+    } // namespace
 
     bool isSecureWebAddress (const juce::String& address)
     {
@@ -57,12 +57,11 @@ namespace tessan::updates
 
         return {};
     }
-}
+} // namespace tessan::updates
 
 namespace tessan::updates
 {
-    int followRedirects (const juce::String& address, int maxRedirects,
-                         const std::function<RedirectHop (const juce::String&)>& request)
+    int followRedirects (const juce::String& address, int maxRedirects, const std::function<RedirectHop (const juce::String&)>& request)
     {
         auto current = address;
 
@@ -84,4 +83,4 @@ namespace tessan::updates
                 return 0;
         }
     }
-}
+} // namespace tessan::updates

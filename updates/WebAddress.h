@@ -13,7 +13,7 @@ namespace tessan::updates
         text when it must not be followed: only an absolute https address, or
         a path on the same https origin, is ever followed. */
     juce::String redirectTarget (const juce::String& current, const juce::String& location);
-}
+} // namespace tessan::updates
 
 namespace tessan::updates
 {
@@ -29,6 +29,5 @@ namespace tessan::updates
         (301, 302, 303, 307, 308) to where redirectTarget allows, at most
         maxRedirects times. Returns the status that ended the chain, or 0 when
         a redirect could not be followed. */
-    int followRedirects (const juce::String& address, int maxRedirects,
-                         const std::function<RedirectHop (const juce::String&)>& request);
-}
+    int followRedirects (const juce::String& address, int maxRedirects, const std::function<RedirectHop (const juce::String&)>& request);
+} // namespace tessan::updates

@@ -19,7 +19,7 @@ namespace tessan::updates
         }
 
         constexpr int longestWaitMs = 1000;
-    }
+    } // namespace
 
     WebRequest::WebRequest (const juce::String& url, int connectionTimeoutMs, int bodyCapBytes)
         : bodyCap (static_cast<size_t> (juce::jmax (0, bodyCapBytes)))
@@ -38,20 +38,20 @@ namespace tessan::updates
         headerList = curl_slist_append (nullptr, "Accept: application/json");
 
         const bool configured = headerList != nullptr
-            && curl_easy_setopt (e, CURLOPT_URL, url.toRawUTF8()) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_HTTPGET, 1L) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_HTTPHEADER, static_cast<curl_slist*> (headerList)) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (connectionTimeoutMs)) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_LOW_SPEED_TIME, timeoutSeconds) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_WRITEFUNCTION, &WebRequest::receiveBody) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_WRITEDATA, this) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_HEADERFUNCTION, &WebRequest::receiveHeader) == CURLE_OK
-            && curl_easy_setopt (e, CURLOPT_HEADERDATA, this) == CURLE_OK
-            && curl_multi_add_handle (asMulti (multi), e) == CURLM_OK;
+                                && curl_easy_setopt (e, CURLOPT_URL, url.toRawUTF8()) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_HTTPGET, 1L) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_HTTPHEADER, static_cast<curl_slist*> (headerList)) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (connectionTimeoutMs)) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_LOW_SPEED_TIME, timeoutSeconds) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_WRITEFUNCTION, &WebRequest::receiveBody) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_WRITEDATA, this) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_HEADERFUNCTION, &WebRequest::receiveHeader) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_HEADERDATA, this) == CURLE_OK
+                                && curl_multi_add_handle (asMulti (multi), e) == CURLM_OK;
 
         added = configured;
     }
@@ -155,7 +155,8 @@ namespace tessan::updates
         if (! added)
             return false;
 
-        transferUntil ([this] { return headerComplete; });
+        transferUntil ([this]
+                       { return headerComplete; });
         return headerComplete && ! cancelled.load();
     }
 
@@ -170,7 +171,8 @@ namespace tessan::updates
             return 0;
 
         const auto wanted = static_cast<size_t> (bytes);
-        transferUntil ([&] { return pending.size() >= wanted; });
+        transferUntil ([&]
+                       { return pending.size() >= wanted; });
 
         if (cancelled.load())
             return 0;
@@ -188,4 +190,4 @@ namespace tessan::updates
         if (multi != nullptr)
             curl_multi_wakeup (asMulti (multi));
     }
-}
+} // namespace tessan::updates

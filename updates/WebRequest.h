@@ -64,4 +64,4 @@ namespace tessan::updates
         const size_t bodyCap;
         std::atomic<bool> cancelled { false };
     };
-}
+} // namespace tessan::updates

@@ -16,9 +16,7 @@ namespace nerio::test
             auto* opened = ::XOpenDisplay (nullptr);
 
             if (opened != nullptr)
-                for (const char* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "_NET_WM_NAME",
-                                          "UTF8_STRING", "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                          "_NET_WM_WINDOW_TYPE" })
+                for (const char* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE" })
                     ::XInternAtom (opened, atom, False);
 
             return opened;
@@ -26,4 +24,4 @@ namespace nerio::test
 
         return display != nullptr;
     }
-}
+} // namespace nerio::test

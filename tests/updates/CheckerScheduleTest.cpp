@@ -26,7 +26,7 @@ namespace tessan::updates
                 };
             }
         };
-    }
+    } // namespace
 
     TEST_F (CheckerTest, BacksOffFromOneMinuteToSixHoursAndWaitsADayAfterSuccess)
     {
@@ -72,9 +72,7 @@ namespace tessan::updates
     TEST_F (CheckerTest, TheRememberedCheckTimeHoldsTheNextCheckForADay)
     {
         LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-        {
-            exchange.respond (200, R"({"latest":"1.2.0"})");
-        });
+                                   { exchange.respond (200, R"({"latest":"1.2.0"})"); });
 
         struct Case
         {
@@ -118,9 +116,7 @@ namespace tessan::updates
     TEST_F (CheckerTest, TheVariableOrTheSettingSwitchesTheCheckOff)
     {
         LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-        {
-            exchange.respond (200, R"({"latest":"1.2.0"})");
-        });
+                                   { exchange.respond (200, R"({"latest":"1.2.0"})"); });
         auto checker = makeChecker (server);
         auto settings = kit::SharedSettingsFile::getShared();
 
@@ -146,9 +142,7 @@ namespace tessan::updates
     TEST_F (CheckerTest, NothingIsAskedBeforeTheProductIsNamed)
     {
         LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-        {
-            exchange.respond (200, R"({"latest":"1.2.0"})");
-        });
+                                   { exchange.respond (200, R"({"latest":"1.2.0"})"); });
 
         auto checker = Checker::getShared();
         checker->setClock (clock.get());
@@ -159,4 +153,4 @@ namespace tessan::updates
         EXPECT_FALSE (checker->startIfDue());
         EXPECT_TRUE (server.requests().empty());
     }
-}
+} // namespace tessan::updates

@@ -19,22 +19,21 @@ namespace tessan::updates
 
             return count;
         }
-    }
+    } // namespace
 
     TEST_F (CheckerTest, TheWatchdogEndsAnAnswerThatNeverFinishes)
     {
         // Fast enough that the transport's own low-speed limit never trips,
         // far too slow to reach the end of the body within the watchdog's time.
         LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-        {
+                                   {
             if (! exchange.send ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n"
                                  R"({"latest":"1.2.0","pad":")"))
                 return;
 
             while (exchange.send (std::string (40, 'x')) && exchange.pause (100ms))
             {
-            }
-        });
+            } });
 
         auto checker = makeChecker (server);
         const auto start = std::chrono::steady_clock::now();
@@ -58,9 +57,7 @@ namespace tessan::updates
     {
         // Accepts the connection and never answers a byte.
         LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-        {
-            exchange.holdOpen();
-        });
+                                   { exchange.holdOpen(); });
 
         for (int round = 0; round < 3; ++round)
         {
@@ -75,7 +72,15 @@ namespace tessan::updates
             const auto start = std::chrono::steady_clock::now();
             checker.reset();
             EXPECT_LT (std::chrono::steady_clock::now() - start, 1s);
+
+            // The worker was joined; the server's side of the connection ends
+            // on its own once it sees the close.
+            const auto deadline = std::chrono::steady_clock::now() + 2s;
+
+            while (threadsOfThisProcess() > threadsBefore && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (10ms);
+
             EXPECT_EQ (threadsOfThisProcess(), threadsBefore);
         }
     }
-}
+} // namespace tessan::updates

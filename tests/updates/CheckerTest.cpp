@@ -26,7 +26,7 @@ namespace tessan::updates
             void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
         };
 
-    }
+    } // namespace
 
     TEST_F (CheckerTest, AsksTheEndpointAndStoresAndAnnouncesTheAnswer)
     {
@@ -131,12 +131,11 @@ namespace tessan::updates
             SCOPED_TRACE (location);
             std::atomic<int> port { 0 };
             LoopbackHttpServer toHttp ([&] (const LoopbackHttpServer::Request& request, LoopbackHttpServer::Exchange& exchange)
-            {
+                                       {
                 if (request.target.rfind ("/api/updates", 0) == 0)
                     exchange.respond (302, "", "Location: " + juce::String (location).replace ("{port}", juce::String (port.load())).toStdString() + "\r\n");
                 else
-                    exchange.respond (200, newerAnswer);
-            });
+                    exchange.respond (200, newerAnswer); });
             port = toHttp.port();
 
             auto checker = makeChecker (toHttp);
@@ -145,7 +144,6 @@ namespace tessan::updates
             EXPECT_TRUE (checker->getResult().latestVersion.isEmpty());
             EXPECT_EQ (toHttp.requests().size(), 1u);
         }
-
 
         // To https: followed, so a TLS hello reaches the named port (which
         // cannot finish the handshake, so the attempt still fails).
@@ -160,4 +158,4 @@ namespace tessan::updates
         EXPECT_TRUE (toHttps.requests()[0].tlsHandshake);
         EXPECT_TRUE (checker->getResult().latestVersion.isEmpty());
     }
-}
+} // namespace tessan::updates

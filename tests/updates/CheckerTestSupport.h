@@ -17,7 +17,7 @@ namespace juce
     // The framework's own single step of the message loop (Linux), the one its
     // plug-in wrappers use: the tests run on the message thread and have no loop.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace nerio::test
 {
@@ -37,7 +37,10 @@ namespace nerio::test
 
         tessan::updates::Checker::Clock get()
         {
-            return { [this] { return wallMs.load(); }, [this] { return steadyMs.load(); } };
+            return { [this]
+                     { return wallMs.load(); },
+                     [this]
+                     { return steadyMs.load(); } };
         }
     };
 
@@ -98,4 +101,4 @@ namespace nerio::test
 
         ManualClock clock;
     };
-}
+} // namespace nerio::test

@@ -15,16 +15,23 @@ namespace nerio::test
         {
             switch (status)
             {
-                case 200: return "OK";
-                case 301: return "Moved Permanently";
-                case 302: return "Found";
-                case 307: return "Temporary Redirect";
-                case 404: return "Not Found";
-                case 500: return "Internal Server Error";
-                default:  return "Status";
+                case 200:
+                    return "OK";
+                case 301:
+                    return "Moved Permanently";
+                case 302:
+                    return "Found";
+                case 307:
+                    return "Temporary Redirect";
+                case 404:
+                    return "Not Found";
+                case 500:
+                    return "Internal Server Error";
+                default:
+                    return "Status";
             }
         }
-    }
+    } // namespace
 
     LoopbackHttpServer::LoopbackHttpServer (Handler handlerToUse) : handler (std::move (handlerToUse))
     {
@@ -52,7 +59,8 @@ namespace nerio::test
         }
 
         boundPort = ntohs (address.sin_port);
-        acceptor = std::thread ([this] { acceptLoop(); });
+        acceptor = std::thread ([this]
+                                { acceptLoop(); });
     }
 
     LoopbackHttpServer::~LoopbackHttpServer()
@@ -74,7 +82,8 @@ namespace nerio::test
     bool LoopbackHttpServer::waitForRequests (size_t count, std::chrono::milliseconds timeout) const
     {
         std::unique_lock lock (mutex);
-        return changed.wait_for (lock, timeout, [&] { return received.size() >= count; });
+        return changed.wait_for (lock, timeout, [&]
+                                 { return received.size() >= count; });
     }
 
     void LoopbackHttpServer::stop()
@@ -121,7 +130,8 @@ namespace nerio::test
 
             const std::lock_guard lock (mutex);
             openSockets.push_back (socket);
-            connections.emplace_back ([this, socket] { serve (socket); });
+            connections.emplace_back ([this, socket]
+                                      { serve (socket); });
         }
     }
 
@@ -237,6 +247,7 @@ namespace nerio::test
     bool LoopbackHttpServer::Exchange::pause (std::chrono::milliseconds length)
     {
         std::unique_lock lock (server.mutex);
-        return ! server.changed.wait_for (lock, length, [this] { return server.stopping.load(); });
+        return ! server.changed.wait_for (lock, length, [this]
+                                          { return server.stopping.load(); });
     }
-}
+} // namespace nerio::test

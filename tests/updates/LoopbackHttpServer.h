@@ -21,9 +21,9 @@ namespace nerio::test
         struct Request
         {
             std::string method;
-            std::string target;             ///< path and query as sent
-            std::string headers;            ///< the raw header lines
-            bool tlsHandshake = false;      ///< the client opened with a TLS hello instead of HTTP
+            std::string target;        ///< path and query as sent
+            std::string headers;       ///< the raw header lines
+            bool tlsHandshake = false; ///< the client opened with a TLS hello instead of HTTP
         };
 
         /** One accepted connection, handed to the handler after its request was read. */
@@ -91,4 +91,4 @@ namespace nerio::test
         std::vector<std::thread> connections;
         std::thread acceptor;
     };
-}
+} // namespace nerio::test

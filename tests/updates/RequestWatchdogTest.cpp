@@ -1,5 +1,5 @@
-#include "updates/NamedWorkerThread.h"
 #include "updates/RequestWatchdog.h"
+#include "updates/NamedWorkerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace tessan::updates
     {
         std::atomic<int> calls { 0 };
         {
-            RequestWatchdog watchdog (20, [&] { ++calls; });
+            RequestWatchdog watchdog (20, [&]
+                                      { ++calls; });
             std::this_thread::sleep_for (std::chrono::milliseconds (200));
         }
         EXPECT_EQ (calls.load(), 1);
@@ -23,7 +24,8 @@ namespace tessan::updates
         // Stopping well before a distant deadline returns at once and never calls.
         const auto start = std::chrono::steady_clock::now();
         {
-            RequestWatchdog watchdog (60000, [&] { ++calls; });
+            RequestWatchdog watchdog (60000, [&]
+                                      { ++calls; });
             watchdog.stop();
         }
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
@@ -37,15 +39,15 @@ namespace tessan::updates
         {
             NamedWorkerThread worker ("Tessan update check");
             EXPECT_TRUE (worker.start ([&]
-            {
+                                       {
                 char name[16] = {};
                 ::pthread_getname_np (::pthread_self(), name, sizeof (name));
                 seenName = name;
-                ++runs;
-            }));
-            EXPECT_FALSE (worker.start ([&] { ++runs; }));
+                ++runs; }));
+            EXPECT_FALSE (worker.start ([&]
+                                        { ++runs; }));
         }
         EXPECT_EQ (runs.load(), 1);
         EXPECT_EQ (seenName, "Tessan update c"); // as much of the name as Linux keeps
     }
-}
+} // namespace tessan::updates

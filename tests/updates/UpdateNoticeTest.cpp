@@ -1,5 +1,5 @@
-#include "updates/CheckerTestSupport.h"
 #include "updates/UpdateNotice.h"
+#include "updates/CheckerTestSupport.h"
 
 #include "kit/Palette.h"
 #include "support/BareXDisplay.h"
@@ -34,11 +34,15 @@ namespace tessan::updates
                 return checker;
             }
         };
-    }
+    } // namespace
 
     TEST_F (UpdateNoticeTest, ShowsOnlyANewerVersionWithItsTexts)
     {
-        struct Case { const char* latest; bool shown; };
+        struct Case
+        {
+            const char* latest;
+            bool shown;
+        };
         const Case cases[] = { { "1.2.0", true }, { "1.1.12", true }, { "1.1.11", false }, { "1.1.9", false }, { "", false } };
 
         for (const auto& c : cases)
@@ -65,9 +69,7 @@ namespace tessan::updates
     TEST_F (UpdateNoticeTest, LaterPutsOffOneVersionUntilANewerOneIsAnswered)
     {
         LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-        {
-            exchange.respond (200, R"({"latest":"1.2.1"})");
-        });
+                                   { exchange.respond (200, R"({"latest":"1.2.1"})"); });
 
         auto checker = rememberAnswer ("1.2.0");
         checker->configure (productCode, runningVersion, server.url ("/api/updates"));
@@ -158,4 +160,4 @@ namespace tessan::updates
         EXPECT_GT (brightPixels, 20);
         EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 60).getARGB(), loom5::glass::palette::field.getARGB());
     }
-}
+} // namespace tessan::updates

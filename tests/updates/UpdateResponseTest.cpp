@@ -17,14 +17,18 @@ namespace tessan::updates
         // Member names and the "download" key follow the build's platform.
         const AnswerCase answerCases[] = {
             { R"({"latest":" 1.2.0 ","page":" https://example.test/r ","download":{"linux":" https://example.test/d "}})",
-              "1.2.0", "https://example.test/r", "https://example.test/d" },
+              "1.2.0",
+              "https://example.test/r",
+              "https://example.test/d" },
             { R"({"latest":"","version":"1.3"})", "1.3", "", "" },
             { R"({"latest":"   ","version":"1.3"})", "", "", "" },
             { R"({"linuxVersion":"1.2"})", "1.2", "", "" },
             { R"({"latest":"","linuxVersion":"1.4","version":"1.3"})", "1.4", "", "" },
             { R"({"latest":2})", "2", "", "" },
             { R"({"latest":"1.2","page":"https://example.test/p","download":"https://example.test/d"})",
-              "1.2", "https://example.test/p", "" },
+              "1.2",
+              "https://example.test/p",
+              "" },
             { R"({"latest":"1.2","download":{"win":"https://example.test/w","mac":"https://example.test/m"}})", "1.2", "", "" },
             { R"({"winVersion":"1.2","macVersion":"1.3"})", "", "", "" },
             { R"(["1.2"])", "", "", "" },
@@ -32,7 +36,7 @@ namespace tessan::updates
             { R"({"latest":"1.2")", "", "", "" },
             { "", "", "", "" },
         };
-    }
+    } // namespace
 
     TEST (UpdateResponse, ReadsTheVersionPageAndThisPlatformsDownload)
     {
@@ -59,7 +63,7 @@ namespace tessan::updates
         const auto nested = [] (int depth)
         {
             return R"({"latest":"1.2","x":)" + juce::String::repeatedString ("[", depth - 1)
-                 + juce::String::repeatedString ("]", depth - 1) + "}";
+                   + juce::String::repeatedString ("]", depth - 1) + "}";
         };
 
         EXPECT_EQ (parseUpdateResponse (nested (maxJsonNesting), "Nrv1", "1.1.11").latestVersion, "1.2");
@@ -69,4 +73,4 @@ namespace tessan::updates
         const auto inText = R"({"latest":"1.2","note":"\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})";
         EXPECT_EQ (parseUpdateResponse (inText, "Nrv1", "1.1.11").latestVersion, "1.2");
     }
-}
+} // namespace tessan::updates

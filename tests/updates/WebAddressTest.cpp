@@ -42,7 +42,12 @@ namespace tessan::updates
 
     TEST (WebAddress, RedirectsLeadOnlyToHttps)
     {
-        struct Case { const char* current; const char* location; const char* target; };
+        struct Case
+        {
+            const char* current;
+            const char* location;
+            const char* target;
+        };
 
         const Case cases[] = {
             { "http://127.0.0.1:8080/api", "https://example.test/api", "https://example.test/api" },
@@ -76,10 +81,9 @@ namespace tessan::updates
             int run (int maxRedirects)
             {
                 return followRedirects ("https://a.test/0", maxRedirects, [this] (const juce::String& url)
-                {
+                                        {
                     asked.push_back (url);
-                    return answers[asked.size() - 1];
-                });
+                    return answers[asked.size() - 1]; });
             }
         };
 
@@ -108,4 +112,4 @@ namespace tessan::updates
         Script failed { { { 0, {} } } };
         EXPECT_EQ (failed.run (2), 0);
     }
-}
+} // namespace tessan::updates
