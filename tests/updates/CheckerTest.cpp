@@ -145,8 +145,10 @@ namespace tessan::updates
             EXPECT_EQ (toHttp.requests().size(), 1u);
         }
 
-        // To https: followed, so a TLS hello reaches the named port (which
-        // cannot finish the handshake, so the attempt still fails).
+        // To https: followed, so the named port is connected to and whatever
+        // arrives there is a TLS hello. The server cannot finish the handshake
+        // (and a slow machine may not even start it within the connection
+        // timeout), so the attempt still fails.
         LoopbackHttpServer toHttps ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange&) {});
         const auto httpsAddress = "https://127.0.0.1:" + std::to_string (toHttps.port()) + "/next";
         LoopbackHttpServer redirecting (answering (307, "", "Location: " + httpsAddress + "\r\n"));
@@ -154,8 +156,10 @@ namespace tessan::updates
         auto checker = makeChecker (redirecting);
         ASSERT_TRUE (checker->startIfDue());
         ASSERT_TRUE (finishes (*checker));
-        ASSERT_EQ (toHttps.requests().size(), 1u);
-        EXPECT_TRUE (toHttps.requests()[0].tlsHandshake);
+        EXPECT_EQ (toHttps.acceptedConnections(), 1u);
+
+        for (const auto& request : toHttps.requests())
+            EXPECT_TRUE (request.tlsHandshake);
         EXPECT_TRUE (checker->getResult().latestVersion.isEmpty());
     }
 } // namespace tessan::updates

@@ -79,6 +79,12 @@ namespace nerio::test
         return received;
     }
 
+    size_t LoopbackHttpServer::acceptedConnections() const
+    {
+        const std::lock_guard lock (mutex);
+        return accepted;
+    }
+
     bool LoopbackHttpServer::waitForRequests (size_t count, std::chrono::milliseconds timeout) const
     {
         std::unique_lock lock (mutex);
@@ -129,6 +135,7 @@ namespace nerio::test
                 continue;
 
             const std::lock_guard lock (mutex);
+            ++accepted;
             openSockets.push_back (socket);
             connections.emplace_back ([this, socket]
                                       { serve (socket); });

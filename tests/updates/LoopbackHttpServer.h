@@ -64,6 +64,9 @@ namespace nerio::test
         /** "http://127.0.0.1:<port>" followed by the path. */
         std::string url (const std::string& path) const;
 
+        /** How many connections were accepted, whether a request followed or not. */
+        size_t acceptedConnections() const;
+
         /** Every request read so far, in order of arrival. */
         std::vector<Request> requests() const;
 
@@ -87,6 +90,7 @@ namespace nerio::test
         mutable std::mutex mutex;
         mutable std::condition_variable changed;
         std::vector<Request> received;
+        size_t accepted = 0;
         std::vector<int> openSockets;
         std::vector<std::thread> connections;
         std::thread acceptor;
