@@ -4,10 +4,6 @@ namespace tessan::updates
 {
     namespace
     {
-        using nerio::test::CheckerTest;
-        using nerio::test::LoopbackHttpServer;
-        namespace kit = loom5::ui::detail;
-
         constexpr juce::int64 day = 86'400'000;
 
         /** Fails every request until told to answer. */
@@ -71,8 +67,7 @@ namespace tessan::updates
 
     TEST_F (CheckerTest, TheRememberedCheckTimeHoldsTheNextCheckForADay)
     {
-        LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-                                   { exchange.respond (200, R"({"latest":"1.2.0"})"); });
+        LoopbackHttpServer server (answering (200, R"({"latest":"1.2.0"})"));
 
         struct Case
         {
@@ -115,8 +110,7 @@ namespace tessan::updates
 
     TEST_F (CheckerTest, TheVariableOrTheSettingSwitchesTheCheckOff)
     {
-        LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-                                   { exchange.respond (200, R"({"latest":"1.2.0"})"); });
+        LoopbackHttpServer server (answering (200, R"({"latest":"1.2.0"})"));
         auto checker = makeChecker (server);
         auto settings = kit::SharedSettingsFile::getShared();
 
@@ -141,8 +135,7 @@ namespace tessan::updates
 
     TEST_F (CheckerTest, NothingIsAskedBeforeTheProductIsNamed)
     {
-        LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-                                   { exchange.respond (200, R"({"latest":"1.2.0"})"); });
+        LoopbackHttpServer server (answering (200, R"({"latest":"1.2.0"})"));
 
         auto checker = Checker::getShared();
         checker->setClock (clock.get());

@@ -6,8 +6,6 @@ namespace tessan::updates
 {
     namespace
     {
-        using nerio::test::CheckerTest;
-        using nerio::test::LoopbackHttpServer;
         using namespace std::chrono_literals;
 
         size_t threadsOfThisProcess()

@@ -6,19 +6,7 @@ namespace tessan::updates
 {
     namespace
     {
-        using nerio::test::CheckerTest;
-        using nerio::test::LoopbackHttpServer;
-        namespace kit = loom5::ui::detail;
-
         constexpr const char* newerAnswer = R"({"latest":"1.2.0","page":"https://example.test/r","download":{"linux":"https://example.test/d"}})";
-
-        LoopbackHttpServer::Handler answering (int status, std::string body, std::string headers = {})
-        {
-            return [=] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-            {
-                exchange.respond (status, body, headers);
-            };
-        }
 
         struct ChangeCounter : juce::ChangeListener
         {

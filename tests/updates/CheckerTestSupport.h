@@ -29,6 +29,15 @@ namespace nerio::test
         }
     }
 
+    /** A server script that gives every request the same answer. */
+    inline LoopbackHttpServer::Handler answering (int status, std::string body, std::string headers = {})
+    {
+        return [=] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
+        {
+            exchange.respond (status, body, headers);
+        };
+    }
+
     /** Clocks that move only when the test moves them. */
     struct ManualClock
     {
@@ -102,3 +111,12 @@ namespace nerio::test
         ManualClock clock;
     };
 } // namespace nerio::test
+
+namespace tessan::updates
+{
+    // What the update tests name, in the namespace they test.
+    using nerio::test::answering;
+    using nerio::test::CheckerTest;
+    using nerio::test::LoopbackHttpServer;
+    namespace kit = loom5::ui::detail;
+} // namespace tessan::updates

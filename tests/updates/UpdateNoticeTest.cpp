@@ -8,10 +8,6 @@ namespace tessan::updates
 {
     namespace
     {
-        using nerio::test::CheckerTest;
-        using nerio::test::LoopbackHttpServer;
-        namespace kit = loom5::ui::detail;
-
         // Before the framework opens the display, whichever test runs first.
         const bool displayPrepared = nerio::test::prepareBareXDisplay();
 
@@ -68,8 +64,7 @@ namespace tessan::updates
 
     TEST_F (UpdateNoticeTest, LaterPutsOffOneVersionUntilANewerOneIsAnswered)
     {
-        LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-                                   { exchange.respond (200, R"({"latest":"1.2.1"})"); });
+        LoopbackHttpServer server (answering (200, R"({"latest":"1.2.1"})"));
 
         auto checker = rememberAnswer ("1.2.0");
         checker->configure (productCode, runningVersion, server.url ("/api/updates"));
