@@ -46,6 +46,13 @@ public:
     void setParameters (const TankParameters& p) noexcept;
 
     /** One stereo sample. */
+    /** A block of samples, as process() one by one. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            process (inL[i], inR[i], outL[i], outR[i]);
+    }
+
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
         // Input diffusion: a mono blend through two allpasses, mixed in by bloom.

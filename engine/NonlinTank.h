@@ -31,6 +31,13 @@ public:
     /** The engine sets these every block while the tank sounds: first two, last two. */
     void setInputAllpassCoefficients (float firstTwo, float lastTwo) noexcept;
 
+    /** A block of samples, as process() one by one. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            process (inL[i], inR[i], outL[i], outR[i]);
+    }
+
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
         float f = (inL + inR) * 0.5f;
