@@ -2,6 +2,7 @@
 // in the arithmetic of any space, era or block size shows here bit for bit.
 // After a deliberate change, bench/golden_record prints the new table.
 
+#include "engine/WideInstructions.h"
 #include "support/GoldenRender.h"
 
 #include <gtest/gtest.h>
@@ -111,17 +112,38 @@ namespace
         return text;
     }
 
-    class GoldenRender : public ::testing::TestWithParam<nerio::test::GoldenCase> {};
+    class GoldenRender : public ::testing::TestWithParam<nerio::test::GoldenCase>
+    {
+    protected:
+        void expectRecordedOutput()
+        {
+            const auto& c = GetParam();
+            const auto found = recordedHashes.find (c.name());
+            ASSERT_NE (found, recordedHashes.end()) << c.name() << " has no recorded hash";
+
+            const auto samples = nerio::test::renderGolden (c);
+            EXPECT_EQ (hex (nerio::test::goldenHash (samples)), hex (found->second)) << c.name();
+        }
+    };
+
+    /** The plain path, as on a processor without AVX2, for the guard's lifetime. */
+    struct PlainInstructionsOnly
+    {
+        PlainInstructionsOnly() { nerio::dsp::allowWideInstructions (false); }
+        ~PlainInstructionsOnly() { nerio::dsp::allowWideInstructions (true); }
+    };
 }
 
 TEST_P (GoldenRender, MatchesTheRecordedOutputBitForBit)
 {
-    const auto& c = GetParam();
-    const auto found = recordedHashes.find (c.name());
-    ASSERT_NE (found, recordedHashes.end()) << c.name() << " has no recorded hash";
+    expectRecordedOutput();
+}
 
-    const auto samples = nerio::test::renderGolden (c);
-    EXPECT_EQ (hex (nerio::test::goldenHash (samples)), hex (found->second)) << c.name();
+TEST_P (GoldenRender, MatchesItWithoutWideInstructionsToo)
+{
+    const PlainInstructionsOnly plain;
+    ASSERT_FALSE (nerio::dsp::useWideInstructions());
+    expectRecordedOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P (Engine, GoldenRender, ::testing::ValuesIn (nerio::test::goldenCases()),
