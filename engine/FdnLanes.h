@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLossFilter.h"
+#include "engine/DelayLine.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,15 +57,7 @@ namespace nerio::dsp
             const float t = d - static_cast<float> (n);
             const auto i = writeIndex - n - 1;
 
-            const float y0 = at (i, lane);
-            const float y1 = at (i - 1, lane);
-            const float ym1 = at (i + 1, lane);
-            const float y2 = at (i - 2, lane);
-
-            const float c1 = (y1 - ym1) * 0.5f;
-            const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-            const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-            return ((c3 * t + c2) * t + c1) * t + y0;
+            return hermite (at (i + 1, lane), at (i, lane), at (i - 1, lane), at (i - 2, lane), t);
         }
 
         const float* data() const noexcept { return samples.data(); }
