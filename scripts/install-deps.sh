@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils libx11-dev  # a display for the window tests, Xlib for the standalone smoke test
     python3                       # the local HTTP server of the update-check tests
+    locales                       # locale sources: a decimal-comma locale is built for the number-parsing test
 )
 
 missing=()
