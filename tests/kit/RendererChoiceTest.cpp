@@ -1,44 +1,10 @@
 #include "kit/RendererChoice.h"
+#include "presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 using namespace loom5::ui;
-
-namespace
-{
-    /** Sets or clears one environment variable for a test, and puts back
-        what was there. */
-    class ScopedEnvironment
-    {
-    public:
-        ScopedEnvironment (const char* variableName, const char* value) : name (variableName)
-        {
-            if (const char* old = std::getenv (name))
-                previous = old;
-
-            if (value != nullptr)
-                ::setenv (name, value, 1);
-            else
-                ::unsetenv (name);
-        }
-
-        ~ScopedEnvironment()
-        {
-            if (previous)
-                ::setenv (name, previous->c_str(), 1);
-            else
-                ::unsetenv (name);
-        }
-
-    private:
-        const char* name;
-        std::optional<std::string> previous;
-    };
-} // namespace
+using nerio::test::ScopedEnvironment;
 
 TEST (RendererChoice, EnvironmentVariables)
 {
