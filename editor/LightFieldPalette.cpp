@@ -91,7 +91,8 @@ namespace nerio::ui
         }
 
         const auto sb = base.getSaturation();
-        auto saturated = [&] (float floor) { return base.withSaturation (std::max (0.6f, std::max (floor, sb) * (1.0f - f))); };
+        auto saturated = [&] (float floor)
+        { return base.withSaturation (std::max (0.6f, std::max (floor, sb) * (1.0f - f))); };
 
         const auto dark = saturated (0.6f).withBrightness (0.1f).withAlpha ((std::uint8_t) 0);
         auto middle = saturated (0.85f);

@@ -7,10 +7,10 @@ namespace nerio::ui
     /** What the light field shows besides the spectrum, as the frame saw it. */
     struct LightFieldShownValues
     {
-        float decay = 2.0f;   // seconds
-        float mix = 25.0f;    // percent
-        float duck = 0.0f;    // duck depth / 24 dB, 0..1
-        float freeze = 0.0f;  // freeze crossfade, 0..1
+        float decay = 2.0f;  // seconds
+        float mix = 25.0f;   // percent
+        float duck = 0.0f;   // duck depth / 24 dB, 0..1
+        float freeze = 0.0f; // freeze crossfade, 0..1
         bool bypass = false;
     };
 

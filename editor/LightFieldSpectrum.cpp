@@ -25,7 +25,8 @@ namespace nerio::ui
 
     int LightFieldSpectrum::pull (VisualiserRing& ring, double sampleRate)
     {
-        const auto got = ring.drain ([this] (const float* chunk, std::int32_t count) { append (chunk, count); });
+        const auto got = ring.drain ([this] (const float* chunk, std::int32_t count)
+                                     { append (chunk, count); });
 
         updateBins (sampleRate);
 

@@ -14,17 +14,20 @@ namespace
     {
         return { { 10.0f, 20.0f, 1000.0f, 500.0f }, scale };
     }
-}
+} // namespace
 
 TEST (LightFieldGeometry, FrequencyAxisRunsLogarithmicallyFrom30HzTo18kHz)
 {
     const auto g = geometry();
-    const struct { float frequency, x; } cases[] {
-        { 10.0f, 10.0f },                                  // below the axis: the left edge
+    const struct
+    {
+        float frequency, x;
+    } cases[] {
+        { 10.0f, 10.0f }, // below the axis: the left edge
         { 30.0f, 10.0f },
-        { 30.0f * std::sqrt (600.0f), 510.0f },            // the geometric middle
+        { 30.0f * std::sqrt (600.0f), 510.0f }, // the geometric middle
         { 18000.0f, 1010.0f },
-        { 40000.0f, 1010.0f },                             // above: the right edge
+        { 40000.0f, 1010.0f }, // above: the right edge
         { 67.0f, 10.0f + 1000.0f * std::log (67.0f / 30.0f) / std::log (600.0f) },
     };
 
@@ -35,13 +38,16 @@ TEST (LightFieldGeometry, FrequencyAxisRunsLogarithmicallyFrom30HzTo18kHz)
 TEST (LightFieldGeometry, RatioAxisAndItsInverse)
 {
     const auto g = geometry();
-    const struct { float ratio, y; } cases[] {
+    const struct
+    {
+        float ratio, y;
+    } cases[] {
         { 1.0f, 20.0f + 0.52f * 500.0f },
         { 4.0f, 20.0f + 0.16f * 500.0f },
         { 0.25f, 20.0f + 0.88f * 500.0f },
         { 2.0f, 20.0f + 0.34f * 500.0f },
-        { 8.0f, 20.0f + 0.16f * 500.0f },   // clamped to 4
-        { 0.1f, 20.0f + 0.88f * 500.0f },   // clamped to 0.25
+        { 8.0f, 20.0f + 0.16f * 500.0f }, // clamped to 4
+        { 0.1f, 20.0f + 0.88f * 500.0f }, // clamped to 0.25
     };
 
     for (const auto& c : cases)
@@ -65,22 +71,29 @@ TEST (LightFieldGeometry, NodeHitTesting)
     // A narrow plot brings two nodes within reach of the same point; its width
     // is picked so that a float lies at exactly the same distance from both.
     LightFieldGeometry narrow { { 0.0f, 0.0f, 60.0f, 400.0f }, 1.0f };
-    auto tieX = [&] { return (narrow.nodePosition (1, 1.0f).x + narrow.nodePosition (2, 1.0f).x) * 0.5f; };
-    auto isTie = [&] { return tieX() - narrow.nodePosition (1, 1.0f).x == narrow.nodePosition (2, 1.0f).x - tieX(); };
+    auto tieX = [&]
+    { return (narrow.nodePosition (1, 1.0f).x + narrow.nodePosition (2, 1.0f).x) * 0.5f; };
+    auto isTie = [&]
+    { return tieX() - narrow.nodePosition (1, 1.0f).x == narrow.nodePosition (2, 1.0f).x - tieX(); };
     while (! isTie())
         narrow.plotArea.setWidth (narrow.plotArea.getWidth() + 0.125f);
     const auto a = narrow.nodePosition (1, 1.0f);
     const juce::Point<float> tie { tieX(), a.y };
     const auto rightEdge = narrow.plotArea.getRight();
 
-    const struct { const LightFieldGeometry* g; juce::Point<float> p; int band; } cases[] {
+    const struct
+    {
+        const LightFieldGeometry* g;
+        juce::Point<float> p;
+        int band;
+    } cases[] {
         { &g, node1, 1 },
         { &g, node1.translated (0.0f, 17.9f), 1 },
-        { &g, node1.translated (0.0f, 18.0f), -1 },   // the radius is exclusive
-        { &g, middle, -1 },                           // far apart: nothing between them
-        { &narrow, tie, 1 },                          // equal distance: the lower band
+        { &g, node1.translated (0.0f, 18.0f), -1 }, // the radius is exclusive
+        { &g, middle, -1 },                         // far apart: nothing between them
+        { &narrow, tie, 1 },                        // equal distance: the lower band
         { &narrow, tie.translated (0.1f, 0.0f), 2 },
-        { &narrow, { rightEdge, a.y }, -1 },          // the right edge is outside the plot
+        { &narrow, { rightEdge, a.y }, -1 }, // the right edge is outside the plot
         { &narrow, { rightEdge - 0.1f, a.y }, 5 },
     };
 
@@ -98,11 +111,24 @@ TEST (LightFieldGeometry, NodeHitTesting)
 TEST (LightFieldGeometry, BandBetweenNodesFollowsTheColumns)
 {
     const auto g = geometry();
-    const auto top = 30.0f;   // far above every node at ratio 1
-    const struct { float frequency; int band; } cases[] {
-        { 40.0f, 0 }, { 149.0f, 0 }, { 151.0f, 1 }, { 399.0f, 1 }, { 401.0f, 2 },
-        { 1199.0f, 2 }, { 1201.0f, 3 }, { 3499.0f, 3 }, { 3501.0f, 4 }, { 7999.0f, 4 },
-        { 8001.0f, 5 }, { 17000.0f, 5 },
+    const auto top = 30.0f; // far above every node at ratio 1
+    const struct
+    {
+        float frequency;
+        int band;
+    } cases[] {
+        { 40.0f, 0 },
+        { 149.0f, 0 },
+        { 151.0f, 1 },
+        { 399.0f, 1 },
+        { 401.0f, 2 },
+        { 1199.0f, 2 },
+        { 1201.0f, 3 },
+        { 3499.0f, 3 },
+        { 3501.0f, 4 },
+        { 7999.0f, 4 },
+        { 8001.0f, 5 },
+        { 17000.0f, 5 },
     };
 
     for (const auto& c : cases)

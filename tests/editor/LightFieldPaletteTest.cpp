@@ -1,5 +1,5 @@
-#include "editor/AccentColoursForSpace.h"
 #include "editor/LightFieldPalette.h"
+#include "editor/AccentColoursForSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST (LightFieldPalette, RampsFromClearToTheBrightHighlight)
     EXPECT_TRUE (palette.matches (hall.accent, hall.highlight, hall.secondary, false));
     EXPECT_FALSE (palette.matches (hall.accent, hall.highlight, hall.secondary, true));
 
-    const auto alphaAt = [&] (int row, int level) { return juce::Colour (palette.colourAt (row, level)).getAlpha(); };
+    const auto alphaAt = [&] (int row, int level)
+    { return juce::Colour (palette.colourAt (row, level)).getAlpha(); };
     EXPECT_EQ (alphaAt (0, 0), 0);
     EXPECT_EQ (alphaAt (0, 255), 242);
     EXPECT_EQ (juce::Colour (palette.colourAt (0, 255)).withAlpha ((juce::uint8) 255).getARGB(),

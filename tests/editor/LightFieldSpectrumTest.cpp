@@ -1,6 +1,6 @@
+#include "editor/LightFieldSpectrum.h"
 #include "editor/LightFieldHistory.h"
 #include "editor/LightFieldRepaintThrottle.h"
-#include "editor/LightFieldSpectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,20 @@ namespace
     {
         return (int) std::lround (std::log (frequency / 30.0f) / std::log (600.0f) * (float) lastBand);
     }
-}
+} // namespace
 
 TEST (LightFieldSpectrum, BandBinsFollowTheSampleRate)
 {
-    const struct { double rate; int firstLow, firstHigh, lastLow, lastHigh; } cases[] {
+    const struct
+    {
+        double rate;
+        int firstLow, firstHigh, lastLow, lastHigh;
+    } cases[] {
         // band 0: 30 Hz to sqrt(f0 f1); band 111: sqrt(f110 f111) to 18 kHz, bins of rate / 2048
         { 48000.0, 1, 1, 746, 768 },
         { 44100.0, 1, 1, 812, 835 },
-        { 96000.0, 1, 1, 373, 384 },   // band 0 starts below bin 1: raised to it
-        { 8000.0, 7, 7, 1023, 1023 },   // everything above the Nyquist rate stays in the last bin
+        { 96000.0, 1, 1, 373, 384 },  // band 0 starts below bin 1: raised to it
+        { 8000.0, 7, 7, 1023, 1023 }, // everything above the Nyquist rate stays in the last bin
     };
 
     for (const auto& c : cases)
@@ -135,7 +139,7 @@ TEST (LightFieldSpectrum, SilentFramesThrottleTheRepaints)
 
     for (int i = 0; i < 30; ++i)
         EXPECT_TRUE (frame (true));
-    EXPECT_EQ (repaints, 30);   // a playing signal repaints every frame
+    EXPECT_EQ (repaints, 30); // a playing signal repaints every frame
 
     // The spectrum falls away, then 200 frames of silence pass: every live frame
     // repaints, so does the first idle one.
