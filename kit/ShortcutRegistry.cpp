@@ -1,13 +1,14 @@
 #include "kit/ShortcutRegistry.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "kit/FeelSpec.h"
 
 namespace loom5::ui
 {
     namespace
     {
-        // Stand-in until the shared host modifier pair lands.
-        bool hostIsProTools() { return juce::PluginHostType().isProTools(); }
+        // The same host test as the controls' own modifiers, so the sheet
+        // always names the keys that really work.
+        bool hostIsProTools() { return hostGestureModifiers() == gestureModifiersFor (true); }
 
         juce::String keyName (const juce::KeyPress& key)
         {
