@@ -7,7 +7,6 @@ packages=(
     juce-modules-source          # JUCE 7.0.5 modules, the VST3 SDK and every -dev library they need
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils libx11-dev  # a display for the window tests, Xlib for the standalone smoke test
-    libxtst-dev                   # real pointer and key events in the interface kit's window tests
     python3                       # the local HTTP server of the update-check tests
 )
 
