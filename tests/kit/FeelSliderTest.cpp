@@ -4,7 +4,7 @@
 
 #include "kit/FeelSlider.h"
 
-#include "HostStandIn.h"
+#include "kit/HostStandIn.h"
 #include "support/RealInput.h"
 
 #include <X11/keysym.h>
