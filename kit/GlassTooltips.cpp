@@ -76,7 +76,10 @@ namespace loom5::ui
 
         loom5::glass::drawGlassCard (g, card, 7.0f, { 4.7f, 1.3f, cw - 8.4f, 1.0f });
 
-        layoutTooltipText (text, cw - 24.0f).draw (g, { 12.5f, 9.5f, juce::jmax (cw - 24.0f, 0.0f), juce::jmax (ch - 18.0f, 0.0f) });
+        // Laid out at the width the card was measured for: one pixel less
+        // (the card's outline inset) would wrap the last word of a tip that
+        // just fits onto a line the card has no room for.
+        layoutTooltipText (text, (float) juce::jmax (width - 24, 0)).draw (g, { 12.5f, 9.5f, juce::jmax (cw - 24.0f, 0.0f), juce::jmax (ch - 18.0f, 0.0f) });
     }
 
     GlassTooltipWindow::GlassTooltipWindow (juce::Component* parent, int delayMs)

@@ -41,7 +41,8 @@ namespace nerio::test
         RealInput (const RealInput&) = delete;
         RealInput& operator= (const RealInput&) = delete;
 
-        /** False when there is no display or no test extension. */
+        /** False when there is no display or no test extension; every
+            call then does nothing. */
         bool isAvailable() const noexcept { return display != nullptr; }
 
         void moveTo (juce::Point<int> screenPosition);
