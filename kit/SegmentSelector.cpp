@@ -139,6 +139,7 @@ namespace loom5::glass
         const auto ct = caption.isNotEmpty() ? juce::jmin (h, captionHeight) + juce::jmin (h - juce::jmin (h, captionHeight), captionGap) : 0.0f;
         const auto sh = h - ct;
         const auto m = (float) juce::jmax (labels.size(), 1);
+        ScopedDisabledLayer layer (g, ! isEnabled());
 
         if (caption.isNotEmpty())
         {

@@ -1,6 +1,7 @@
 #include "kit/ShortcutSheet.h"
 
 #include "kit/GlassFont.h"
+#include "kit/GlassSurfaces.h"
 #include "kit/Palette.h"
 #include "kit/ShortcutSheetLayout.h"
 
@@ -12,9 +13,7 @@ namespace loom5::ui
 
     namespace
     {
-        const juce::Colour tick { 0xff4e555f };
         const juce::Colour headingRule { 0xff1a1e25 };
-        const juce::Colour cardTop { 0xff14161c };
 
         void drawKeyCap (juce::Graphics& g, const juce::String& token, float x, float centreY, float width)
         {
@@ -40,7 +39,7 @@ namespace loom5::ui
         viewport.setScrollBarsShown (true, false);
         viewport.setScrollBarThickness (layout::scrollbarThickness);
         auto& bar = viewport.getVerticalScrollBar();
-        bar.setColour (juce::ScrollBar::thumbColourId, tick);
+        bar.setColour (juce::ScrollBar::thumbColourId, palette::tick);
         bar.setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
         bar.setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
         addAndMakeVisible (viewport);
@@ -90,19 +89,7 @@ namespace loom5::ui
 
         juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (128)), 22, { 0, 8 }).drawForPath (g, cardPath);
 
-        g.setGradientFill (juce::ColourGradient::vertical (cardTop.brighter (0.05f).withAlpha (static_cast<juce::uint8> (251)), c.getY(),
-                                                           palette::darkText.withAlpha (static_cast<juce::uint8> (251)), c.getBottom()));
-        g.fillPath (cardPath);
-
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (cardPath);
-            g.setColour (palette::brightText.withAlpha (static_cast<juce::uint8> (14)));
-            g.fillRect (juce::Rectangle<float> { c.getX() + 6.0f, c.getY() + 0.8f, c.getWidth() - 12.0f, 1.0f });
-        }
-
-        g.setColour (palette::rim);
-        g.strokePath (cardPath, juce::PathStrokeType (1.0f));
+        loom5::glass::drawGlassCard (g, c, 10.0f, { c.getX() + 6.0f, c.getY() + 0.8f, c.getWidth() - 12.0f, 1.0f });
 
         const auto textWidth = juce::jmax (card.getWidth() - 44, 0);
         g.setColour (palette::dimText);
@@ -113,7 +100,7 @@ namespace loom5::ui
                     true);
 
         const auto m = juce::jmin (card.getHeight(), 32);
-        g.setColour (tick);
+        g.setColour (palette::tick);
         g.setFont (glassFont (9.5f, true).withExtraKerningFactor (0.1f));
         g.drawText ("ESC OR CLICK OUTSIDE TO CLOSE",
                     juce::Rectangle<int> { card.getX() + 22, card.getBottom() - m, textWidth, juce::jmax (m - 14, 0) },

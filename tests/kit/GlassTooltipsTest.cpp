@@ -133,3 +133,29 @@ TEST (GlassTooltips, WindowIsATranslucentChildOfItsParentDrawnByItsOwnLook)
     }
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }
+
+TEST (GlassTooltips, CardHoldsAllItsTextAboveTheBottomPadding)
+{
+    // Tips that end a line just inside the measured width; laid out one
+    // pixel narrower when drawn, their last word would drop below the card.
+    GlassTooltipLookAndFeel look;
+    const juce::String tips[] = {
+        "COPY" + tooltipTitleSeparator() + "copy the active slot's settings to the other one",
+        "Drag to set, double-click to reset",
+        "FREEZE" + tooltipTitleSeparator() + "holds the tail as it is and lets nothing new in; the input still reaches the output dry",
+    };
+    for (const auto& tip : tips)
+    {
+        const auto bounds = look.getTooltipBounds (tip, { 10, 10 }, { 0, 0, 1000, 1000 });
+        juce::Image card (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (card);
+            look.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+        }
+        float brightest = 0.0f;
+        for (int y = bounds.getHeight() - 7; y < bounds.getHeight() - 2; ++y)
+            for (int x = 12; x < bounds.getWidth() - 12; ++x)
+                brightest = juce::jmax (brightest, card.getPixelAt (x, y).getBrightness());
+        EXPECT_LT (brightest, 0.2f) << tip;
+    }
+}

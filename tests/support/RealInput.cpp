@@ -114,18 +114,24 @@ namespace nerio::test
 
     void RealInput::moveTo (juce::Point<int> p)
     {
+        if (display == nullptr)
+            return;
         XTestFakeMotionEvent (x (display), -1, p.x, p.y, CurrentTime);
         settle();
     }
 
     void RealInput::press (int button)
     {
+        if (display == nullptr)
+            return;
         XTestFakeButtonEvent (x (display), (unsigned int) button, True, CurrentTime);
         settle();
     }
 
     void RealInput::release (int button)
     {
+        if (display == nullptr)
+            return;
         XTestFakeButtonEvent (x (display), (unsigned int) button, False, CurrentTime);
         settle();
     }
@@ -139,6 +145,8 @@ namespace nerio::test
 
     void RealInput::wheel (bool up)
     {
+        if (display == nullptr)
+            return;
         // X reports a wheel notch as a press and release of button 4 (up) or 5 (down).
         const auto button = up ? 4u : 5u;
         XTestFakeButtonEvent (x (display), button, True, CurrentTime);
@@ -152,8 +160,22 @@ namespace nerio::test
         XTestFakeKeyEvent (x (display), code, down ? True : False, CurrentTime);
     }
 
+    void RealInput::keyDown (unsigned long keysym)
+    {
+        keyEvent (keysym, true);
+        settle();
+    }
+
+    void RealInput::keyUp (unsigned long keysym)
+    {
+        keyEvent (keysym, false);
+        settle();
+    }
+
     void RealInput::key (unsigned long keysym, std::initializer_list<unsigned long> modifiers)
     {
+        if (display == nullptr)
+            return;
         for (auto m : modifiers)
             keyEvent (m, true);
         keyEvent (keysym, true);

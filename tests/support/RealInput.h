@@ -41,7 +41,8 @@ namespace nerio::test
         RealInput (const RealInput&) = delete;
         RealInput& operator= (const RealInput&) = delete;
 
-        /** False when there is no display or no test extension. */
+        /** False when there is no display or no test extension; every
+            call then does nothing. */
         bool isAvailable() const noexcept { return display != nullptr; }
 
         void moveTo (juce::Point<int> screenPosition);
@@ -54,6 +55,10 @@ namespace nerio::test
 
         /** A key given as an X keysym, with modifier keysyms held around it. */
         void key (unsigned long keysym, std::initializer_list<unsigned long> modifiers = {});
+
+        /** Holds a key down (a modifier across a press or a drag) until keyUp. */
+        void keyDown (unsigned long keysym);
+        void keyUp (unsigned long keysym);
 
     private:
         void keyEvent (unsigned long keysym, bool down);
