@@ -7,9 +7,9 @@
 
 namespace
 {
-    // Non-ASCII punctuation of the texts, spelled out in UTF-8.
-    #define NERIO_EN_DASH "\xe2\x80\x93"
-    #define NERIO_EM_DASH "\xe2\x80\x94"
+// Non-ASCII punctuation of the texts, spelled out in UTF-8.
+#define NERIO_EN_DASH "\xe2\x80\x93"
+#define NERIO_EM_DASH "\xe2\x80\x94"
 
     struct BandText
     {
@@ -17,7 +17,7 @@ namespace
         const char* tooltip;
     };
 
-    #define NERIO_BAND_TIP_TAIL "; x0.25" NERIO_EN_DASH "x4 of DECAY. Shift = fine, wheel steps x1.10, double-click resets. Select then Return to type the exact ratio"
+#define NERIO_BAND_TIP_TAIL "; x0.25" NERIO_EN_DASH "x4 of DECAY. Shift = fine, wheel steps x1.10, double-click resets. Select then Return to type the exact ratio"
 
     const BandText bandTexts[LightField::numBands] {
         { "LOW / <150 Hz", "DECAY LOW " NERIO_EM_DASH " tail ratio below 150 Hz" NERIO_BAND_TIP_TAIL },
@@ -32,9 +32,9 @@ namespace
     const char* const nonlinTooltip = "CONTOUR STORED " NERIO_EM_DASH " NONLIN uses a time window without a feedback contour. Ratios are retained for other spaces.";
     const char* const ratioBoxTooltip = "Decay ratio, 0.25 to 4 times the master decay. Frequency bands are fixed.";
 
-    #undef NERIO_BAND_TIP_TAIL
-    #undef NERIO_EM_DASH
-    #undef NERIO_EN_DASH
+#undef NERIO_BAND_TIP_TAIL
+#undef NERIO_EM_DASH
+#undef NERIO_EN_DASH
 
     juce::String ratioToText (float ratio)
     {
@@ -118,9 +118,9 @@ LightField::~LightField()
 void LightField::createRatioEntry (int band)
 {
     auto entry = std::make_unique<loom5::ui::ParameterValueEntry> (*bands[(size_t) band].parameter,
-                                                                  juce::String::fromUTF8 (bandTexts[band].boxLabel),
-                                                                  ratioBoxTooltip,
-                                                                  nullptr);
+                                                                   juce::String::fromUTF8 (bandTexts[band].boxLabel),
+                                                                   ratioBoxTooltip,
+                                                                   nullptr);
     entry->setFeel (ratioFeel());
     entry->setName (ParameterIds::decayBandId (band) + " exact ratio");
     entry->setTextConversion (ratioToText, textToRatio);
@@ -261,9 +261,7 @@ void LightField::stepBandRatio (int band, int steps, bool fine)
     const auto current = (double) currentRatio (band);
     auto value = current;
     for (int i = 0; i < std::abs (steps); ++i)
-        value = loom5::ui::applyFeelStep (value, steps > 0 ? 1 : -1, ratioFeel(), fine,
-                                          nerio::ui::LightFieldGeometry::minRatio,
-                                          nerio::ui::LightFieldGeometry::maxRatio);
+        value = loom5::ui::applyFeelStep (value, steps > 0 ? 1 : -1, ratioFeel(), fine, nerio::ui::LightFieldGeometry::minRatio, nerio::ui::LightFieldGeometry::maxRatio);
 
     if (std::abs (value - current) < 0.000001)
         return;

@@ -135,8 +135,7 @@ private:
     void paintContourAndNodes (juce::Graphics&, float intensity) const;
     void paintBadges (juce::Graphics&, bool frozen) const;
     void paintOutlinedText (juce::Graphics&, const juce::String&, juce::Rectangle<int>, const juce::Font&) const;
-    void paintBigValue (juce::Graphics&, juce::Rectangle<float>, float numberScale, const juce::String& number,
-                        const juce::String& unit, juce::Colour) const;
+    void paintBigValue (juce::Graphics&, juce::Rectangle<float>, float numberScale, const juce::String& number, const juce::String& unit, juce::Colour) const;
 
     NerioReverbAudioProcessor& processor;
     std::array<BandBinding, numBands> bands;

@@ -42,9 +42,9 @@ void LightField::paint (juce::Graphics& g)
         g.setColour (palette::text);
         g.setFont (font (std::max (10.0f, 12.0f * s), true));
         g.drawText ("CONTOUR STORED / NONLIN USES WINDOW AND SLOPE",
-                    juce::Rectangle<float> (plotArea.getX() + 16.0f, plotArea.getY() + 16.0f + room - strip,
-                                            std::max (0.0f, plotArea.getWidth() - 32.0f), strip),
-                    juce::Justification::centred, true);
+                    juce::Rectangle<float> (plotArea.getX() + 16.0f, plotArea.getY() + 16.0f + room - strip, std::max (0.0f, plotArea.getWidth() - 32.0f), strip),
+                    juce::Justification::centred,
+                    true);
     }
 
     if (selectedBand >= 0 && ratioEntries[(size_t) selectedBand]->isVisible())
@@ -125,7 +125,8 @@ void LightField::renderGridCache (float scale)
     gridCache = juce::Image (juce::Image::ARGB,
                              std::max (1, (int) std::ceil ((float) getWidth() * scale)),
                              std::max (1, (int) std::ceil ((float) getHeight() * scale)),
-                             true, juce::NativeImageType());
+                             true,
+                             juce::NativeImageType());
     juce::Graphics g (gridCache);
     g.addTransform (juce::AffineTransform::scale (scale));
 
@@ -164,8 +165,7 @@ void LightField::renderGridCache (float scale)
             const auto label = ratio >= 1.0f ? juce::String ((int) ratio) + "x"
                                              : juce::String (ratio, 2).trimCharactersAtStart ("0") + "x";
             g.setColour (palette::text);
-            g.drawText (label, (int) (p.getRight() - 40.0f * s - 2.0f), (int) y - 6, (int) (40.0f * s), 12,
-                        juce::Justification::centredRight, true);
+            g.drawText (label, (int) (p.getRight() - 40.0f * s - 2.0f), (int) y - 6, (int) (40.0f * s), 12, juce::Justification::centredRight, true);
         }
     }
 
@@ -197,8 +197,7 @@ void LightField::paintSpectrum (juce::Graphics& g, float intensity) const
     area.lineTo (p.getRight(), baseline);
     area.closeSubPath();
 
-    juce::ColourGradient fill (at (accent, 0.42f * intensity), p.getX(), baseline,
-                               at (nerioLook ? accentThird : accent, 0.42f * intensity), p.getRight(), baseline, false);
+    juce::ColourGradient fill (at (accent, 0.42f * intensity), p.getX(), baseline, at (nerioLook ? accentThird : accent, 0.42f * intensity), p.getRight(), baseline, false);
     fill.addColour (0.5, at (accent, 0.4f * intensity));
     g.setGradientFill (fill);
     g.fillPath (area);
@@ -231,11 +230,7 @@ void LightField::paintFrequencyLabels (juce::Graphics& g) const
     const std::pair<float, const char*> labels[] { { 100.0f, "100" }, { 1000.0f, "1k" }, { 10000.0f, "10k" } };
 
     for (const auto& [frequency, text] : labels)
-        paintOutlinedText (g, text,
-                           { (int) (geometry.xForFrequency (frequency) - 16.0f * s), (int) (plotArea.getBottom() - 18.0f * s), (int) (32.0f * s), (int) (12.0f * s) },
-                           labelFont);
+        paintOutlinedText (g, text, { (int) (geometry.xForFrequency (frequency) - 16.0f * s), (int) (plotArea.getBottom() - 18.0f * s), (int) (32.0f * s), (int) (12.0f * s) }, labelFont);
 
-    paintOutlinedText (g, ".25x",
-                       { (int) (plotArea.getRight() - 42.0f * s), (int) (geometry.yForRatio (0.25f) - 6.0f * s), (int) (40.0f * s), (int) (12.0f * s) },
-                       font (10.0f * s, false, 0.06f));
+    paintOutlinedText (g, ".25x", { (int) (plotArea.getRight() - 42.0f * s), (int) (geometry.yForRatio (0.25f) - 6.0f * s), (int) (40.0f * s), (int) (12.0f * s) }, font (10.0f * s, false, 0.06f));
 }

@@ -77,8 +77,12 @@ void LightField::paintContourAndNodes (juce::Graphics& g, float intensity) const
             g.setColour (at (palette::brightText, overlayFade));
             g.setFont (font (12.0f * s, true));
             g.drawText ("x" + juce::String (ratio, 2) + "   " + secondsText (ratio * shown.decay) + " s",
-                        (int) (node.x - 60.0f * s), (int) (node.y - 32.0f * s), (int) (120.0f * s), (int) (16.0f * s),
-                        juce::Justification::centred, true);
+                        (int) (node.x - 60.0f * s),
+                        (int) (node.y - 32.0f * s),
+                        (int) (120.0f * s),
+                        (int) (16.0f * s),
+                        juce::Justification::centred,
+                        true);
         }
     }
 }
@@ -131,8 +135,7 @@ void LightField::paintBadges (juce::Graphics& g, bool frozen) const
     caption ("MIX", { mixBox.getX(), mixBox.getBottom() + s, 224.0f * s, std::max (0.0f, 13.0f * s) });
 }
 
-void LightField::paintBigValue (juce::Graphics& g, juce::Rectangle<float> box, float numberScale, const juce::String& number,
-                                const juce::String& unit, juce::Colour colour) const
+void LightField::paintBigValue (juce::Graphics& g, juce::Rectangle<float> box, float numberScale, const juce::String& number, const juce::String& unit, juce::Colour colour) const
 {
     const auto scale = std::max (0.05f, numberScale);
     const auto numberFont = font (52.0f * scale, false);

@@ -1,7 +1,7 @@
-#include "editor/LightField.h"
 #include "GestureRecorder.h"
-#include "kit/support/RealInput.h"
+#include "editor/LightField.h"
 #include "support/ProcessorAccess.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,7 @@ namespace
         juce::MouseEvent event (juce::Point<float> position, ModifierKeys mods, int clicks = 1)
         {
             const auto now = juce::Time::getCurrentTime();
-            return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                     field.get(), field.get(), now, position, now, clicks, false };
+            return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, field.get(), field.get(), now, position, now, clicks, false };
         }
 
         /** Presses on a node and drags it by dy in steps, then releases. */
@@ -105,10 +103,16 @@ TEST_F (LightFieldInteractionTest, ResetClickAndDoubleClickSetOneAsOneGesture)
 
 TEST_F (LightFieldInteractionTest, SteppingFollowsTheRatioGridAndStopsAtTheEnds)
 {
-    const struct { float from; int steps; bool fine; float to; } cases[] {
+    const struct
+    {
+        float from;
+        int steps;
+        bool fine;
+        float to;
+    } cases[] {
         { 1.0f, 1, false, 1.1f },
         { 1.0f, 2, false, 1.21f },
-        { 1.05f, 1, false, 1.1f },   // off the grid: the first step only reaches it
+        { 1.05f, 1, false, 1.1f }, // off the grid: the first step only reaches it
         { 1.05f, -1, false, 1.0f },
         { 1.0f, 1, true, 1.02f },
         { 1.0f, -3, true, std::pow (1.02f, -3.0f) },
@@ -158,7 +162,9 @@ TEST_F (LightFieldInteractionTest, AWheelBurstIsOneGestureEndingAfterTheQuietTim
     EXPECT_EQ (host.values, 3);
     EXPECT_EQ (host.ends, 0);
 
-    nerio::test::pumpUntil ([this] { return host.ends > 0; }, 2000);
+    nerio::test::pumpUntil ([this]
+                            { return host.ends > 0; },
+                            2000);
     EXPECT_EQ (host.ends, 1);
     EXPECT_EQ (host.begins, 1);
 }

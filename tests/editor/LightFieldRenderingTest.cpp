@@ -1,7 +1,7 @@
 #include "editor/LightField.h"
 #include "kit/Palette.h"
-#include "kit/support/RealInput.h"
 #include "support/NoiseBurstFeed.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
