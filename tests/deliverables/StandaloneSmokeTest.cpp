@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/WindowManagerAtoms.h"
 
 #include <algorithm>
 #include <cctype>
@@ -153,12 +154,7 @@ namespace
     public:
         XConnection() : display (::XOpenDisplay (nullptr))
         {
-            // A window manager creates these atoms when it starts; the framework
-            // only looks them up, so on a bare virtual display they must exist
-            // before the application opens its window.
-            if (display != nullptr)
-                for (const char* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_NAME", "UTF8_STRING" })
-                    ::XInternAtom (display, atom, False);
+            nerio::test::internWindowManagerAtoms (display);
         }
         ~XConnection()
         {

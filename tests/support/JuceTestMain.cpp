@@ -3,6 +3,7 @@
 
 #include "presets/PresetFolders.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowManagerAtoms.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,10 @@ int main (int argc, char** argv)
     const auto root = nerio::test::isolateUserFolders();
     requirePresetFolderInside (root, "start");
 
+    // Held open for the whole run, so the atoms outlive any server reset.
+    auto* display = ::XOpenDisplay (nullptr);
+    nerio::test::internWindowManagerAtoms (display);
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -52,6 +57,9 @@ int main (int argc, char** argv)
         ::testing::UnitTest::GetInstance()->listeners().Append (new PresetFolderGuard (root));
         result = RUN_ALL_TESTS();
     }
+
+    if (display != nullptr)
+        ::XCloseDisplay (display);
 
     // Each run gets a fresh home; leave nothing behind in /tmp, and only ever
     // remove the folder made for this run.
