@@ -154,7 +154,9 @@ namespace
     public:
         XConnection() : display (::XOpenDisplay (nullptr))
         {
-            nerio::test::internWindowManagerAtoms (display);
+            if (display != nullptr)
+                for (const char* atom : nerio::test::windowManagerAtoms)
+                    ::XInternAtom (display, atom, False);
         }
         ~XConnection()
         {

@@ -46,9 +46,8 @@ int main (int argc, char** argv)
     const auto root = nerio::test::isolateUserFolders();
     requirePresetFolderInside (root, "start");
 
-    // Held open for the whole run, so the atoms outlive any server reset.
-    auto* display = ::XOpenDisplay (nullptr);
-    nerio::test::internWindowManagerAtoms (display);
+    // Held for the whole run, so the atoms outlive any server reset.
+    const nerio::test::WindowManagerAtomsOnDisplay windowManagerAtoms;
 
     int result = 0;
     {
@@ -57,9 +56,6 @@ int main (int argc, char** argv)
         ::testing::UnitTest::GetInstance()->listeners().Append (new PresetFolderGuard (root));
         result = RUN_ALL_TESTS();
     }
-
-    if (display != nullptr)
-        ::XCloseDisplay (display);
 
     // Each run gets a fresh home; leave nothing behind in /tmp, and only ever
     // remove the folder made for this run.
