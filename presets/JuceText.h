@@ -13,4 +13,4 @@ namespace tessan::presets
     {
         return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
     }
-}
+} // namespace tessan::presets

@@ -142,7 +142,8 @@ namespace tessan::presets
 
         auto& userMenu = *menu;
         const auto& entries = userMenu.entries;
-        const auto inRange = [&entries] (int index) { return index >= 0 && static_cast<std::size_t> (index) < entries.size(); };
+        const auto inRange = [&entries] (int index)
+        { return index >= 0 && static_cast<std::size_t> (index) < entries.size(); };
 
         if (offset == saveItem)
             userMenu.promptSave();
@@ -183,7 +184,6 @@ namespace tessan::presets
             juce::MessageManager::callAsync ([safeBox = juce::Component::SafePointer<PresetComboBox> (this)]
                                              {
                                                  if (safeBox != nullptr)
-                                                     safeBox->handleAsyncUpdate();
-                                             });
+                                                     safeBox->handleAsyncUpdate(); });
     }
-}
+} // namespace tessan::presets

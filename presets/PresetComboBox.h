@@ -60,4 +60,4 @@ namespace tessan::presets
 
         JUCE_DECLARE_NON_COPYABLE (PresetComboBox)
     };
-}
+} // namespace tessan::presets

@@ -45,7 +45,6 @@ namespace tessan::presets
 
             return u;
         }
-
     }
 
     float normalisedRoundTrip (const juce::RangedAudioParameter& parameter, float x)

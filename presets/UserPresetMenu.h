@@ -110,10 +110,8 @@ namespace tessan::presets
             dialog; an index beyond the entries does nothing. */
         void loadEntryAt (std::size_t index);
 
-        void showTextDialog (const juce::String& title, const juce::String& message, const juce::String& initialText,
-                             const juce::String& buttonText, std::function<void (const juce::String&)> onAccept);
-        void showConfirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
-                          std::function<void()> onConfirm);
+        void showTextDialog (const juce::String& title, const juce::String& message, const juce::String& initialText, const juce::String& buttonText, std::function<void (const juce::String&)> onAccept);
+        void showConfirm (const juce::String& title, const juce::String& message, const juce::String& buttonText, std::function<void()> onConfirm);
 
         /** A failure report: the title names the action, the message is the outcome's. */
         void showMessage (const juce::String& title, const std::string& message);

@@ -18,7 +18,7 @@ namespace tessan::presets
         const juce::String couldNotSave { "Could not save preset" };
         const juce::String couldNotRename { "Could not rename preset" };
         const juce::String couldNotDelete { "Could not delete preset" };
-    }
+    } // namespace
 
     UserPresetMenu::~UserPresetMenu()
     {
@@ -35,8 +35,7 @@ namespace tessan::presets
 
     void UserPresetMenu::promptSave()
     {
-        showTextDialog ("Save preset", "Name this preset:", currentPresetName, "Save",
-                        [this] (const juce::String& typedName)
+        showTextDialog ("Save preset", "Name this preset:", currentPresetName, "Save", [this] (const juce::String& typedName)
                         {
                             const auto outcome = savePreset (typedName, false);
 
@@ -54,32 +53,27 @@ namespace tessan::presets
                             else if (outcome.failed())
                             {
                                 showMessage (couldNotSave, outcome.message);
-                            }
-                        });
+                            } });
     }
 
     void UserPresetMenu::promptRename (Entry entry)
     {
         const auto name = fromUtf8 (entry.name);
 
-        showTextDialog ("Rename preset", "New name:", name, "Rename",
-                        [this, entry = std::move (entry)] (const juce::String& typedName)
+        showTextDialog ("Rename preset", "New name:", name, "Rename", [this, entry = std::move (entry)] (const juce::String& typedName)
                         {
                             if (const auto outcome = renameEntry (entry, typedName); outcome.failed())
-                                showMessage (couldNotRename, outcome.message);
-                        });
+                                showMessage (couldNotRename, outcome.message); });
     }
 
     void UserPresetMenu::confirmDelete (Entry entry)
     {
         const auto name = fromUtf8 (entry.name);
 
-        showConfirm ("Delete preset?", "Delete \"" + name + "\"? This cannot be undone.", "Delete",
-                     [this, entry = std::move (entry)]
+        showConfirm ("Delete preset?", "Delete \"" + name + "\"? This cannot be undone.", "Delete", [this, entry = std::move (entry)]
                      {
                          if (const auto outcome = deleteEntry (entry); outcome.failed())
-                             showMessage (couldNotDelete, outcome.message);
-                     });
+                             showMessage (couldNotDelete, outcome.message); });
     }
 
     void UserPresetMenu::loadEntryAt (std::size_t index)
@@ -94,9 +88,7 @@ namespace tessan::presets
             showMessage (couldNotLoad, outcome.message);
     }
 
-    void UserPresetMenu::showTextDialog (const juce::String& title, const juce::String& message,
-                                         const juce::String& initialText, const juce::String& buttonText,
-                                         std::function<void (const juce::String&)> onAccept)
+    void UserPresetMenu::showTextDialog (const juce::String& title, const juce::String& message, const juce::String& initialText, const juce::String& buttonText, std::function<void (const juce::String&)> onAccept)
     {
         auto* dialog = makeDialog (title, message);
         dialog->addTextEditor ("name", initialText, {}, false);
@@ -109,8 +101,7 @@ namespace tessan::presets
 
         dialog->enterModalState (true,
                                  juce::ModalCallbackFunction::create (
-                                     [menuAlive = alive, safeDialog = juce::Component::SafePointer<juce::AlertWindow> (dialog),
-                                      accept = std::move (onAccept)] (int result)
+                                     [menuAlive = alive, safeDialog = juce::Component::SafePointer<juce::AlertWindow> (dialog), accept = std::move (onAccept)] (int result)
                                      {
                                          if (result != acceptResult || ! *menuAlive || safeDialog == nullptr)
                                              return;
@@ -120,8 +111,7 @@ namespace tessan::presets
                                  true);
     }
 
-    void UserPresetMenu::showConfirm (const juce::String& title, const juce::String& message,
-                                      const juce::String& buttonText, std::function<void()> onConfirm)
+    void UserPresetMenu::showConfirm (const juce::String& title, const juce::String& message, const juce::String& buttonText, std::function<void()> onConfirm)
     {
         auto* dialog = makeDialog (title, message);
         dialog->addButton (buttonText, acceptResult, juce::KeyPress (juce::KeyPress::returnKey));
@@ -152,10 +142,10 @@ namespace tessan::presets
         if (auto& lookAndFeel = editor.getLookAndFeel(); &dialog->getLookAndFeel() != &lookAndFeel)
             dialog->setLookAndFeel (&lookAndFeel);
 
-        openDialogs.erase (std::remove_if (openDialogs.begin(), openDialogs.end(),
-                                           [] (const auto& open) { return open == nullptr; }),
+        openDialogs.erase (std::remove_if (openDialogs.begin(), openDialogs.end(), [] (const auto& open)
+                                           { return open == nullptr; }),
                            openDialogs.end());
         openDialogs.emplace_back (dialog);
         return dialog;
     }
-}
+} // namespace tessan::presets

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WindowManagerAtoms.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include "support/WindowManagerAtoms.h"
 
 #include <algorithm>
 #include <cctype>

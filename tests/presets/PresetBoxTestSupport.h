@@ -27,7 +27,9 @@ namespace nerio::test
     inline juce::AlertWindow* waitForDialog()
     {
         juce::AlertWindow* dialog = nullptr;
-        pumpMessagesUntil ([&] { return (dialog = dynamic_cast<juce::AlertWindow*> (frontModal())) != nullptr; }, 2000);
+        pumpMessagesUntil ([&]
+                           { return (dialog = dynamic_cast<juce::AlertWindow*> (frontModal())) != nullptr; },
+                           2000);
         return dialog;
     }
 
@@ -75,7 +77,8 @@ namespace nerio::test
             if (auto* button = dynamic_cast<juce::TextButton*> (child))
                 buttons.push_back (button);
 
-        std::sort (buttons.begin(), buttons.end(), [] (auto* a, auto* b) { return a->getX() < b->getX(); });
+        std::sort (buttons.begin(), buttons.end(), [] (auto* a, auto* b)
+                   { return a->getX() < b->getX(); });
         return buttons;
     }
 
@@ -118,7 +121,9 @@ namespace nerio::test
     /** Waits until the dialog is gone: its callback has run and it was deleted. */
     inline void waitUntilClosed (juce::Component::SafePointer<juce::AlertWindow> dialog)
     {
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return dialog == nullptr; })) << "the dialog closes";
+        EXPECT_TRUE (pumpMessagesUntil ([&]
+                                        { return dialog == nullptr; }))
+            << "the dialog closes";
     }
 
     inline void clickButton (juce::AlertWindow* dialog, const juce::String& text)
@@ -126,8 +131,8 @@ namespace nerio::test
         ASSERT_NE (dialog, nullptr) << "no dialog is open";
         const juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
         const auto buttons = dialogButtons (*dialog);
-        const auto found = std::find_if (buttons.begin(), buttons.end(),
-                                         [&] (auto* button) { return button->getButtonText() == text; });
+        const auto found = std::find_if (buttons.begin(), buttons.end(), [&] (auto* button)
+                                         { return button->getButtonText() == text; });
         ASSERT_NE (found, buttons.end()) << "no button \"" << text << "\"";
 
         (*found)->triggerClick();
@@ -185,4 +190,4 @@ namespace nerio::test
         int saved = -1;
         std::string captured;
     };
-}
+} // namespace nerio::test

@@ -1,6 +1,6 @@
+#include "presets/PresetComboBox.h"
 #include "core/NerioReverbAudioProcessor.h"
 #include "presets/PresetBoxTestSupport.h"
-#include "presets/PresetComboBox.h"
 #include "presets/PresetTestSupport.h"
 #include "presets/UserPresetMenu.h"
 
@@ -84,7 +84,8 @@ namespace
             auto adapter = processor.makeUserPresetAdapter();
             adapter.folderOverrides = { folder.path };
             menu = std::make_unique<UserPresetMenu> (std::move (adapter), *editor);
-            menu->onPresetLoaded = [this] (const juce::String& name) { loadedNames.add (name); };
+            menu->onPresetLoaded = [this] (const juce::String& name)
+            { loadedNames.add (name); };
 
             box = std::make_unique<PresetComboBox>();
             box->addItem ("Default", 1);
@@ -93,7 +94,8 @@ namespace
             box->addItem ("Big Hall", 3);
             box->setSelectedId (1, juce::dontSendNotification);
             box->menu = menu.get();
-            box->onChange = [this] { ++changes; };
+            box->onChange = [this]
+            { ++changes; };
 
             editor->setBounds (100, 100, 600, 400);
             box->setBounds (20, 20, 200, 28);
@@ -140,14 +142,12 @@ namespace
             return size().getValue();
         }
     };
-}
+} // namespace
 
 TEST_F (PresetBoxFixture, PopupListsTheBoxItemsThenTheUserSection)
 {
     EXPECT_EQ (describeMenu (box->buildPopupMenu()),
-               (Lines { "1 Default (ticked)", "# Halls", "2 Warm Hall", "3 Big Hall", "---", "# User",
-                        "10000 No saved presets yet (disabled)", "---", "10001 Save preset...",
-                        "> Rename preset (disabled)", "> Delete preset (disabled)", "10002 Show preset folder" }));
+               (Lines { "1 Default (ticked)", "# Halls", "2 Warm Hall", "3 Big Hall", "---", "# User", "10000 No saved presets yet (disabled)", "---", "10001 Save preset...", "> Rename preset (disabled)", "> Delete preset (disabled)", "10002 Show preset folder" }));
 
     for (const char* name : { "beta", "Alpha", "Pad" })
         ASSERT_EQ (menu->savePreset (name, false).code, 0) << name;
@@ -155,18 +155,12 @@ TEST_F (PresetBoxFixture, PopupListsTheBoxItemsThenTheUserSection)
     box->setSelectedId (3, juce::dontSendNotification);
 
     EXPECT_EQ (describeMenu (box->buildPopupMenu()),
-               (Lines { "1 Default", "# Halls", "2 Warm Hall", "3 Big Hall (ticked)", "---", "# User",
-                        "10100 Alpha", "10101 beta", "10102 Pad (ticked)", "---", "10001 Save preset...",
-                        "> Rename preset", "  10500 Alpha", "  10501 beta", "  10502 Pad",
-                        "> Delete preset", "  10900 Alpha", "  10901 beta", "  10902 Pad",
-                        "10002 Show preset folder" }));
+               (Lines { "1 Default", "# Halls", "2 Warm Hall", "3 Big Hall (ticked)", "---", "# User", "10100 Alpha", "10101 beta", "10102 Pad (ticked)", "---", "10001 Save preset...", "> Rename preset", "  10500 Alpha", "  10501 beta", "  10502 Pad", "> Delete preset", "  10900 Alpha", "  10901 beta", "  10902 Pad", "10002 Show preset folder" }));
 
     // A preset added behind the box's back shows at the next opening.
     writeBytes (folder / "Lead.tspreset", withEndLine ("TESSAN-PRESET 1\nproduct Nrv1\nname Lead\nparams 0\nextras 0\n"));
     box->showPopup();
-    EXPECT_EQ (popupRowTexts(), (juce::StringArray { "Default", "Halls", "Warm Hall", "Big Hall", "User", "Alpha",
-                                                     "beta", "Lead", "Pad", "Save preset...", "Rename preset",
-                                                     "Delete preset", "Show preset folder" }));
+    EXPECT_EQ (popupRowTexts(), (juce::StringArray { "Default", "Halls", "Warm Hall", "Big Hall", "User", "Alpha", "beta", "Lead", "Pad", "Save preset...", "Rename preset", "Delete preset", "Show preset folder" }));
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages();
 }
@@ -182,9 +176,12 @@ TEST_F (PresetBoxFixture, OnlyTheFirst400PresetsAreListedAndTheLastOfThemLoads)
     }
 
     const auto lines = describeMenu (box->buildPopupMenu());
-    const auto has = [&lines] (const std::string& line) { return std::find (lines.begin(), lines.end(), line) != lines.end(); };
+    const auto has = [&lines] (const std::string& line)
+    { return std::find (lines.begin(), lines.end(), line) != lines.end(); };
 
-    EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const auto& l) { return l.rfind ("  ", 0) == 0; }), 800)
+    EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const auto& l)
+                              { return l.rfind ("  ", 0) == 0; }),
+               800)
         << "400 each in the rename and delete sub-menus";
     EXPECT_TRUE (has ("10499 Preset 399"));
     EXPECT_TRUE (has ("  10899 Preset 399"));
@@ -353,7 +350,8 @@ TEST_F (PresetBoxFixture, GuardStopsOnlyUserChoicesAndTheSelectedItemIsAppliedAg
 {
     int asked = 0;
     bool allow = false;
-    box->guard = [&] { ++asked; return allow; };
+    box->guard = [&]
+    { ++asked; return allow; };
 
     choose ("Save preset...");
     EXPECT_EQ (frontModal(), nullptr) << "the guard refused: no dialog";
@@ -427,13 +425,15 @@ TEST_F (PresetBoxFixture, ClosingTheOwnerWithADialogOrThePopupOpenClosesThemAndS
                   clickButton (dialog, "Save");
               }
           } },
-        { "failure report", [this] { chooseIn ("Rename preset", "Taken");
+        { "failure report", [this]
+          { chooseIn ("Rename preset", "Taken");
                                      if (auto* dialog = waitForDialog())
                                      {
                                          typeIntoField (*dialog, "...");
                                          clickButton (dialog, "Rename");
                                      } } },
-        { "popup", [this] { box->showPopup(); } },
+        { "popup", [this]
+          { box->showPopup(); } },
     };
 
     for (const auto& [name, open] : cases)

@@ -129,8 +129,7 @@ namespace nerio::test
     public:
         StandInOpener()
         {
-            writeBytes (bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record + ".part\" && mv \""
-                                              + record + ".part\" \"" + record + "\"\n");
+            writeBytes (bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record + ".part\" && mv \"" + record + ".part\" \"" + record + "\"\n");
             std::filesystem::permissions (bin / "xdg-open", std::filesystem::perms::owner_all);
         }
 

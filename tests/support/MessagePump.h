@@ -11,7 +11,7 @@ namespace juce
     // MessageManager::runDispatchLoopUntil, but tests of asynchronous windows
     // still have to let the loop run.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace nerio::test
 {
@@ -36,6 +36,8 @@ namespace nerio::test
     /** Dispatches every message that arrives within the next few milliseconds. */
     inline void pumpMessages (int forMs = 30)
     {
-        pumpMessagesUntil ([] { return false; }, forMs);
+        pumpMessagesUntil ([]
+                           { return false; },
+                           forMs);
     }
-}
+} // namespace nerio::test

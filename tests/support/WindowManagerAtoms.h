@@ -9,8 +9,7 @@ namespace nerio::test
         which the server refuses), so on a bare virtual display they must exist
         before the framework opens its first window. They live as long as any
         client stays connected to the display. */
-    inline constexpr const char* windowManagerAtoms[] { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS",
-                                                        "WM_STATE", "_NET_WM_NAME", "UTF8_STRING" };
+    inline constexpr const char* windowManagerAtoms[] { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "_NET_WM_NAME", "UTF8_STRING" };
 
     /** Interns the window-manager atoms on the display and stays connected
         while it exists, for test binaries that use the framework's windows.
@@ -55,4 +54,4 @@ namespace nerio::test
         void* display = nullptr;
         int (*closeDisplay) (void*) = nullptr;
     };
-}
+} // namespace nerio::test
