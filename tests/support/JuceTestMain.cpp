@@ -3,6 +3,7 @@
 
 #include "presets/PresetFolders.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowManagerAtoms.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,9 @@ int main (int argc, char** argv)
 {
     const auto root = nerio::test::isolateUserFolders();
     requirePresetFolderInside (root, "start");
+
+    // Held for the whole run, so the atoms outlive any server reset.
+    const nerio::test::WindowManagerAtomsOnDisplay windowManagerAtoms;
 
     int result = 0;
     {
