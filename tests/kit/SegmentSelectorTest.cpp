@@ -93,7 +93,9 @@ TEST_F (SelectorFixture, AccessibleNamesFromCaptionAndLabels)
     EXPECT_EQ (titled.getDescription(), "");
 }
 
-TEST_F (SelectorFixture, ClicksWheelAndArrowKeysSetTheParameterAsOneGestureEach)
+using SelectorOnScreen = SelectorFixture;
+
+TEST_F (SelectorOnScreen, ClicksWheelAndArrowKeysSetTheParameterAsOneGestureEach)
 {
     nerio::test::RealInput input;
     if (! input.isAvailable())
