@@ -22,7 +22,7 @@ namespace
         /** The host moves the parameter, as automation or a preset load would. */
         void hostSets (int index) { choice.setValueNotifyingHost (choice.convertTo0to1 ((float) index)); }
     };
-}
+} // namespace
 
 TEST (SegmentSelectorHitTest, CellsByEqualDivisionOutsideAndCaptionGiveMinusOne)
 {
@@ -107,7 +107,8 @@ TEST_F (SelectorOnScreen, ClicksWheelAndArrowKeysSetTheParameterAsOneGestureEach
     ASSERT_TRUE (window.isReady());
     GestureLog log (choice);
 
-    const auto at = [&] (int x, int y) { return selector.localPointToGlobal (juce::Point<int> (x, y)); };
+    const auto at = [&] (int x, int y)
+    { return selector.localPointToGlobal (juce::Point<int> (x, y)); };
 
     // Cell 3 of five 100 px cells, below the caption.
     input.click (at (350, 30));

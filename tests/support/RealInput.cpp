@@ -8,7 +8,7 @@ namespace juce
     // The message loop's own step; tests run without modal loops, so they
     // pump the queue with it.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace nerio::test
 {
@@ -68,7 +68,8 @@ namespace nerio::test
         content.addToDesktop (0);
         content.setVisible (true);
         content.toFront (true);
-        pumpUntil ([this] { return content.isShowing() && content.getPeer() != nullptr && content.getPeer()->isFocused(); });
+        pumpUntil ([this]
+                   { return content.isShowing() && content.getPeer() != nullptr && content.getPeer()->isFocused(); });
     }
 
     DesktopWindow::~DesktopWindow()
@@ -85,7 +86,7 @@ namespace nerio::test
     namespace
     {
         Display* x (void* d) { return static_cast<Display*> (d); }
-    }
+    } // namespace
 
     RealInput::RealInput()
     {

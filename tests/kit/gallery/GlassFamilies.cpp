@@ -131,7 +131,8 @@ namespace nerio::gallery
         auto& space = host.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "space", 1 }, "Space", spaces, 2));
         const juce::StringArray eras { "MODERN", "CLASSIC", "VINTAGE" };
         auto& era = host.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "era", 1 }, "Era", eras, 0));
-        const auto select = [] (juce::AudioParameterChoice& p, int i) { p.setValueNotifyingHost (p.convertTo0to1 ((float) i)); };
+        const auto select = [] (juce::AudioParameterChoice& p, int i)
+        { p.setValueNotifyingHost (p.convertTo0to1 ((float) i)); };
 
         // Five 100 px cells under a caption: the pill of cell 2 spans x 202.5..297.5.
         loom5::glass::SegmentSelector horizontal (space, spaces, false, "SPACE");

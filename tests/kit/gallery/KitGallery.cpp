@@ -22,7 +22,8 @@ namespace nerio::gallery
         stage->addToDesktop (0);
         stage->setVisible (true);
         stage->toFront (true);
-        test::pumpUntil ([this] { return stage->getPeer() != nullptr && stage->getPeer()->isFocused(); });
+        test::pumpUntil ([this]
+                         { return stage->getPeer() != nullptr && stage->getPeer()->isFocused(); });
         rest();
     }
 
@@ -41,14 +42,18 @@ namespace nerio::gallery
     void Gallery::hover (juce::Component& control, std::optional<juce::Point<int>> local)
     {
         input.moveTo (control.localPointToGlobal (local.value_or (control.getLocalBounds().getCentre())));
-        test::pumpUntil ([&] { return control.isMouseOver (true); }, 1000);
+        test::pumpUntil ([&]
+                         { return control.isMouseOver (true); },
+                         1000);
         test::pumpMessages (20);
     }
 
     void Gallery::focus (juce::Component& control)
     {
         control.grabKeyboardFocus();
-        test::pumpUntil ([&] { return control.hasKeyboardFocus (true); }, 1000);
+        test::pumpUntil ([&]
+                         { return control.hasKeyboardFocus (true); },
+                         1000);
     }
 
     void Gallery::rest()
