@@ -70,6 +70,17 @@ namespace loom5::ui::detail
         return defaultValue;
     }
 
+    juce::String readTextSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, const juce::String& defaultValue)
+    {
+        if (settings == nullptr)
+            return defaultValue;
+
+        if (auto* file = settings->getUserSettings())
+            return file->getValue (key, defaultValue);
+
+        return defaultValue;
+    }
+
     void writeSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, const juce::var& value)
     {
         if (settings == nullptr)

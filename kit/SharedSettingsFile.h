@@ -39,6 +39,9 @@ namespace loom5::ui::detail
     /** One boolean setting, or its default when the settings or the file are missing. */
     bool readBoolSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, bool defaultValue);
 
+    /** One text setting, or its default when the settings, the file or the key are missing. */
+    juce::String readTextSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, const juce::String& defaultValue);
+
     /** Writes one value and saves at once; dropped when there is no user file. */
     void writeSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, const juce::var& value);
 } // namespace loom5::ui::detail

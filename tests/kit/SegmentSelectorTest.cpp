@@ -103,7 +103,7 @@ TEST_F (SelectorOnScreen, ClicksWheelAndArrowKeysSetTheParameterAsOneGestureEach
 
     hostSets (1);
     SegmentSelector selector (choice, spaces, false, "SPACE");
-    nerio::test::DesktopWindow window (selector, { 100, 100, 500, 47 });
+    nerio::test::DesktopWindow window (selector, { 700, 500, 500, 47 });
     ASSERT_TRUE (window.isReady());
     GestureLog log (choice);
 

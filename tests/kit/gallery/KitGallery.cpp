@@ -6,7 +6,8 @@ namespace nerio::gallery
 {
     namespace
     {
-        const juce::Rectangle<int> stageBounds { 40, 40, 1200, 800 };
+        // Clear of the screen's top left corner, where other tests' windows open.
+        const juce::Rectangle<int> stageBounds { 360, 180, 1200, 800 };
 
         struct Stage : juce::Component
         {
@@ -18,18 +19,13 @@ namespace nerio::gallery
     {
         stage->setOpaque (true);
         stage->setLookAndFeel (&glassLook);
-        stage->setBounds (stageBounds);
-        stage->addToDesktop (0);
-        stage->setVisible (true);
-        stage->toFront (true);
-        test::pumpUntil ([this]
-                         { return stage->getPeer() != nullptr && stage->getPeer()->isFocused(); });
+        window = std::make_unique<test::DesktopWindow> (*stage, stageBounds);
         rest();
     }
 
     Gallery::~Gallery()
     {
-        stage->removeFromDesktop();
+        window.reset();
         stage->setLookAndFeel (nullptr);
     }
 

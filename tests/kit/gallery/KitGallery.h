@@ -57,6 +57,7 @@ namespace nerio::gallery
         test::RealInput input;
         loom5::glass::GlassLookAndFeel glassLook;
         std::unique_ptr<juce::Component> stage;
+        std::unique_ptr<test::DesktopWindow> window;
         std::vector<Shot> shots;
         bool written = true;
     };
