@@ -71,6 +71,17 @@ namespace nerio::gallery
         }
     }
 
+    void Gallery::shootHoveredAndFocused (juce::Component& control, const juce::String& name, std::optional<juce::Point<int>> local)
+    {
+        hover (control, local);
+        shoot (control, name + "-hovered");
+        rest();
+
+        focus (control);
+        shoot (control, name + "-focused");
+        rest();
+    }
+
     bool Gallery::writePng (const juce::Image& image, const juce::String& fileName)
     {
         const auto file = folder.getChildFile (fileName);

@@ -37,6 +37,10 @@ namespace nerio::gallery
         /** Writes <name>@1x.png and <name>@2x.png of the control as it is now. */
         void shoot (juce::Component& control, const juce::String& name);
 
+        /** Shoots <name>-hovered with the pointer over the point (the centre
+            by default) and <name>-focused with the keyboard focus, then rests. */
+        void shootHoveredAndFocused (juce::Component& control, const juce::String& name, std::optional<juce::Point<int>> local = {});
+
         /** Writes contact-sheet.png with every shot taken so far; false on a
             failed write. */
         bool writeContactSheet();
