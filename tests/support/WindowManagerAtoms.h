@@ -20,7 +20,9 @@ namespace nerio::test
     public:
         WindowManagerAtomsOnDisplay()
         {
-            library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+            // Never closed: Xlib keeps allocations for the life of the process,
+            // which would count as leaks once the library were unmapped.
+            auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
 
             if (library == nullptr)
                 return;
@@ -41,16 +43,12 @@ namespace nerio::test
         {
             if (display != nullptr)
                 closeDisplay (display);
-
-            if (library != nullptr)
-                ::dlclose (library);
         }
 
         WindowManagerAtomsOnDisplay (const WindowManagerAtomsOnDisplay&) = delete;
         WindowManagerAtomsOnDisplay& operator= (const WindowManagerAtomsOnDisplay&) = delete;
 
     private:
-        void* library = nullptr;
         void* display = nullptr;
         int (*closeDisplay) (void*) = nullptr;
     };
