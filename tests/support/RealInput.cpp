@@ -7,6 +7,16 @@
 
 namespace nerio::test
 {
+    namespace
+    {
+        /** The window-manager atoms on the display for the rest of the run, for
+            programs whose main does not prepare the display itself. */
+        void prepareBareXDisplay()
+        {
+            static const BareXDisplay display;
+        }
+    } // namespace
+
     DesktopWindow::DesktopWindow (juce::Component& c, juce::Rectangle<int> screenBounds) : content (c)
     {
         prepareBareXDisplay();
