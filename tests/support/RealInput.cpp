@@ -1,7 +1,5 @@
 #include "RealInput.h"
 
-#include "BareXDisplay.h"
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -9,7 +7,6 @@ namespace nerio::test
 {
     DesktopWindow::DesktopWindow (juce::Component& c, juce::Rectangle<int> screenBounds) : content (c)
     {
-        prepareBareXDisplay();
         content.setBounds (screenBounds);
         content.addToDesktop (0);
         content.setVisible (true);
@@ -36,7 +33,6 @@ namespace nerio::test
 
     RealInput::RealInput()
     {
-        prepareBareXDisplay();
         auto* d = XOpenDisplay (nullptr);
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (d != nullptr && ! XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor))
