@@ -33,6 +33,14 @@ namespace nerio::test
         return true;
     }
 
+    /** Delivers the messages already pending (change messages among them). */
+    inline void dispatchPendingMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
+
     /** Dispatches every message that arrives within the next few milliseconds. */
     inline void pumpMessages (int forMs = 30)
     {
