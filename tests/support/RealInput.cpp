@@ -1,25 +1,12 @@
 #include "RealInput.h"
 
-#include "BareXDisplay.h"
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace nerio::test
 {
-    namespace
-    {
-        /** The window-manager atoms on the display for the rest of the run, for
-            programs whose main does not prepare the display itself. */
-        void prepareBareXDisplay()
-        {
-            static const BareXDisplay display;
-        }
-    } // namespace
-
     DesktopWindow::DesktopWindow (juce::Component& c, juce::Rectangle<int> screenBounds) : content (c)
     {
-        prepareBareXDisplay();
         content.setBounds (screenBounds);
         content.addToDesktop (0);
         content.setVisible (true);
@@ -46,7 +33,6 @@ namespace nerio::test
 
     RealInput::RealInput()
     {
-        prepareBareXDisplay();
         auto* d = XOpenDisplay (nullptr);
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (d != nullptr && ! XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor))
