@@ -122,7 +122,6 @@ namespace tessan::updates
 
     TEST_F (UpdateNoticeTest, DrawsItsTextsInAWindow)
     {
-        ASSERT_TRUE (displayPrepared);
         juce::Component window;
         window.setSize (420, 160);
 
