@@ -8,6 +8,7 @@
 #include "support/RealInput.h"
 
 #include <X11/keysym.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using loom5::test::HostStandIn;
@@ -94,6 +95,26 @@ TEST_F (FeelSliderTest, DragsFullyOrTenTimesFinerWithTheFineModifier)
     EXPECT_EQ (host.count (HostStandIn::Call::begin), 1);
     EXPECT_EQ (host.count (HostStandIn::Call::end), 1);
     EXPECT_TRUE (everyValueInsideAGesture (host.calls));
+}
+
+TEST_F (FeelSliderTest, CoarseDragsSnapToTheGridAndFineDragsAreNeverSnapped)
+{
+    // A grid this wide with this tolerance catches every coarse value.
+    slider->feel.snapInterval = 10.0;
+    slider->feel.snapTolerance = 5.0;
+    // The value makes a round trip through a single-precision parameter.
+    const auto offGrid = [this] { return std::abs (slider->getValue() - 10.0 * std::round (slider->getValue() / 10.0)); };
+
+    input.moveTo (at (0));
+    input.press();
+    input.moveTo (at (37));
+    EXPECT_LT (offGrid(), 1.0e-4) << slider->getValue();
+
+    input.keyDown (XK_Shift_L);
+    input.moveTo (at (60));
+    EXPECT_GT (offGrid(), 0.1) << slider->getValue();
+    input.keyUp (XK_Shift_L);
+    input.release();
 }
 
 TEST_F (FeelSliderTest, ResetClickIsOneGestureAndAMoveAfterItChangesNothing)
