@@ -20,7 +20,9 @@ namespace loom5::ui::detail
     {
     public:
         /** The live object, or a new one when none is alive. Safe from any
-            thread; no file is opened here. */
+            thread, but a new object must be made on the message thread: it
+            opens the file there, before any worker can write to it (asserted
+            in debug builds). */
         static std::shared_ptr<SharedSettingsFile> getShared();
 
         /** Where the file lives: $XDG_CONFIG_HOME/Tessan Audio, or
@@ -38,6 +40,9 @@ namespace loom5::ui::detail
 
     /** One boolean setting, or its default when the settings or the file are missing. */
     bool readBoolSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, bool defaultValue);
+
+    /** One text setting, or its default when the settings, the file or the key are missing. */
+    juce::String readTextSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, const juce::String& defaultValue);
 
     /** Writes one value and saves at once; dropped when there is no user file. */
     void writeSetting (const std::shared_ptr<SharedSettingsFile>& settings, const juce::String& key, const juce::var& value);

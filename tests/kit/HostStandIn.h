@@ -2,8 +2,6 @@
 
 #include "support/ParameterHost.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -12,8 +10,8 @@ namespace loom5::test
 {
     /** A bare processor with one float parameter, listened to the way a plug-in
         wrapper listens: every gesture begin, value and gesture end is recorded
-        in order, and a test can hook its own reaction into each call, as a host
-        reacting synchronously would. */
+        in order with the fake clock's time, and a test can hook its own
+        reaction into each call, as a host reacting synchronously would. */
     class HostStandIn : public nerio::test::ParameterHost,
                         private juce::AudioProcessorListener
     {
