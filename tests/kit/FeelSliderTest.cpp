@@ -33,9 +33,9 @@ namespace
         return ! open;
     }
 
-    struct FeelSliderTest : ::testing::Test
+    struct FeelSliderOnScreen : ::testing::Test
     {
-        FeelSliderTest()
+        FeelSliderOnScreen()
         {
             slider->setSliderStyle (juce::Slider::LinearHorizontal);
             slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -70,7 +70,7 @@ namespace
     };
 }
 
-TEST_F (FeelSliderTest, DragsFullyOrTenTimesFinerWithTheFineModifier)
+TEST_F (FeelSliderOnScreen, DragsFullyOrTenTimesFinerWithTheFineModifier)
 {
     input.moveTo (at (0));
     input.press();
@@ -97,7 +97,7 @@ TEST_F (FeelSliderTest, DragsFullyOrTenTimesFinerWithTheFineModifier)
     EXPECT_TRUE (everyValueInsideAGesture (host.calls));
 }
 
-TEST_F (FeelSliderTest, CoarseDragsSnapToTheGridAndFineDragsAreNeverSnapped)
+TEST_F (FeelSliderOnScreen, CoarseDragsSnapToTheGridAndFineDragsAreNeverSnapped)
 {
     // A grid this wide with this tolerance catches every coarse value.
     slider->feel.snapInterval = 10.0;
@@ -117,7 +117,7 @@ TEST_F (FeelSliderTest, CoarseDragsSnapToTheGridAndFineDragsAreNeverSnapped)
     input.release();
 }
 
-TEST_F (FeelSliderTest, ResetClickIsOneGestureAndAMoveAfterItChangesNothing)
+TEST_F (FeelSliderOnScreen, ResetClickIsOneGestureAndAMoveAfterItChangesNothing)
 {
     // An ordinary drag first: the base slider keeps its drag state afterwards.
     input.moveTo (at (0));
@@ -152,7 +152,7 @@ TEST_F (FeelSliderTest, ResetClickIsOneGestureAndAMoveAfterItChangesNothing)
     EXPECT_TRUE (everyValueInsideAGesture (host.calls));
 }
 
-TEST_F (FeelSliderTest, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
+TEST_F (FeelSliderOnScreen, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
 {
     input.moveTo (at (0));
     juce::uint32 lastValueAt = 0, endedAt = 0;
@@ -183,7 +183,7 @@ TEST_F (FeelSliderTest, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
     EXPECT_FALSE (slider->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0)));
 }
 
-TEST_F (FeelSliderTest, ASliderDeletedWhenItsStepGestureEndsStopsQuietly)
+TEST_F (FeelSliderOnScreen, ASliderDeletedWhenItsStepGestureEndsStopsQuietly)
 {
     input.moveTo (at (0));
     input.wheel (true);

@@ -64,9 +64,9 @@ namespace
 
     const std::vector<Call::Kind> oneGesture { Call::begin, Call::value, Call::end };
 
-    struct ValueEntryTest : ::testing::Test
+    struct ValueEntryOnScreen : ::testing::Test
     {
-        ValueEntryTest()
+        ValueEntryOnScreen()
         {
             entry->setBounds (10, 10, 160, 44);
             other.setBounds (200, 10, 160, 44);
@@ -109,7 +109,7 @@ namespace
     };
 }
 
-TEST_F (ValueEntryTest, OutOfRangeTextIsRefusedInPlaceAndAValidOneIsOneGesture)
+TEST_F (ValueEntryOnScreen, OutOfRangeTextIsRefusedInPlaceAndAValidOneIsOneGesture)
 {
     clickEntryAndType ("150");
     input.key (XK_Return);
@@ -139,7 +139,7 @@ TEST_F (ValueEntryTest, OutOfRangeTextIsRefusedInPlaceAndAValidOneIsOneGesture)
     EXPECT_EQ (kinds (host.calls), oneGesture);
 }
 
-TEST_F (ValueEntryTest, LosingTheFocusCommitsAndEscapeOrAnUntouchedReturnChangesNothing)
+TEST_F (ValueEntryOnScreen, LosingTheFocusCommitsAndEscapeOrAnUntouchedReturnChangesNothing)
 {
     clickEntryAndType ("42");
     input.click (otherCentre());
@@ -169,7 +169,7 @@ TEST_F (ValueEntryTest, LosingTheFocusCommitsAndEscapeOrAnUntouchedReturnChanges
     EXPECT_TRUE (host.calls.empty());
 }
 
-TEST_F (ValueEntryTest, ResetClickIsOneGestureToTheDefaultAndWheelStepsCoalesce)
+TEST_F (ValueEntryOnScreen, ResetClickIsOneGestureToTheDefaultAndWheelStepsCoalesce)
 {
     host.parameter->setValueNotifyingHost (host.parameter->convertTo0to1 (80.0f));
     host.calls.clear();
@@ -200,7 +200,7 @@ TEST_F (ValueEntryTest, ResetClickIsOneGestureToTheDefaultAndWheelStepsCoalesce)
     EXPECT_TRUE (host.calls.empty());
 }
 
-TEST_F (ValueEntryTest, AGestureBegunIsEndedEvenWhenTheHostDeletesTheEntry)
+TEST_F (ValueEntryOnScreen, AGestureBegunIsEndedEvenWhenTheHostDeletesTheEntry)
 {
     host.onBegin = [this] { entry.reset(); };
 
@@ -212,7 +212,7 @@ TEST_F (ValueEntryTest, AGestureBegunIsEndedEvenWhenTheHostDeletesTheEntry)
     EXPECT_FLOAT_EQ (parameterValue(), 50.0f);
 }
 
-TEST_F (ValueEntryTest, ConvertersDecideWhatTextMeans)
+TEST_F (ValueEntryOnScreen, ConvertersDecideWhatTextMeans)
 {
     entry->setTextConversion ([] (float v) { return juce::String (v, 1) + " ms"; },
                               [] (const juce::String& text) { return loom5::ui::parseValueText (text, "ms"); });
