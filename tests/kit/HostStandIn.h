@@ -2,8 +2,6 @@
 
 #include "support/ParameterHost.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <algorithm>
 #include <functional>
 #include <vector>
