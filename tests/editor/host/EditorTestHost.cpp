@@ -205,6 +205,9 @@ int main (int argc, char** argv)
                 // Undecorated: the display has no window manager to draw a frame.
                 const nerio::test::DesktopWindow window (*editor, editor->getBounds().withPosition (0, 0));
                 nerio::test::RealInput input;
+                // The pointer waits in the screen's far corner, so no tooltip or
+                // hover shows in a screenshot unless the script asks for one.
+                input.moveTo ({ 10000, 10000 });
 
                 for (const auto& command : scriptCommands (options.script))
                     if (! runCommand (command, *processor, *editor, *feed, input, options.out))
