@@ -195,5 +195,7 @@ private:
     loom5::ui::FrameWatchdog frameWatchdog;
     juce::VBlankAttachment vblank;
 
+    friend struct EditorTestAccess; // the window tests stop vertical blanks and watch the frame clock
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerioReverbAudioProcessorEditor)
 };
