@@ -27,7 +27,7 @@ NerioReverbAudioProcessor::~NerioReverbAudioProcessor() = default;
 
 const juce::String NerioReverbAudioProcessor::getName() const
 {
-    return "Nerio Reverb";
+    return NERIO_PRODUCT_NAME;
 }
 
 void NerioReverbAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

@@ -18,9 +18,6 @@ public:
     NerioReverbAudioProcessor();
     ~NerioReverbAudioProcessor() override;
 
-    /** The 33 parameters in host order; called once, by the constructor. */
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;

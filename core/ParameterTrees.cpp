@@ -1,4 +1,5 @@
 #include "core/ParameterTrees.h"
+#include "platform/CLocaleNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,51 +12,18 @@ namespace
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
 
-    /** A value written as a plain decimal number ("2.0", "-0.5", "1e-05"), read
-        as the framework reads numbers, whatever the locale. Anything else,
-        "nan" and "inf" included, is no value. */
+    /** A value written as a number, read the same whatever the process locale.
+        Anything else, "nan" and "inf" included, is no value. */
     std::optional<double> finiteNumber (const juce::String& text)
     {
-        const auto trimmed = text.trim();
-        auto p = trimmed.getCharPointer();
-        const auto digits = [&p]
-        {
-            int count = 0;
-            while (*p >= '0' && *p <= '9')
-            {
-                ++p;
-                ++count;
-            }
-            return count;
-        };
+        const auto utf8 = text.trim().toStdString();
+        char* end = nullptr;
+        const auto value = tessan::platform::strtodC (utf8.c_str(), &end);
 
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        int mantissaDigits = digits();
-        if (*p == '.')
-        {
-            ++p;
-            mantissaDigits += digits();
-        }
-
-        if (mantissaDigits == 0)
+        if (utf8.empty() || end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
             return std::nullopt;
 
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-            if (*p == '+' || *p == '-')
-                ++p;
-            if (digits() == 0)
-                return std::nullopt;
-        }
-
-        if (! p.isEmpty())
-            return std::nullopt;
-
-        const auto value = trimmed.getDoubleValue();
-        return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+        return value;
     }
 
     float roundTrip (const juce::RangedAudioParameter& parameter, float value)

@@ -1,4 +1,3 @@
-#include "core/NerioReverbAudioProcessor.h"
 #include "core/Parameters.h"
 
 #include <optional>
@@ -46,7 +45,7 @@ namespace
     constexpr std::nullopt_t linear = std::nullopt;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout NerioReverbAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     namespace id = ParameterIds;
     Layout layout;

@@ -48,3 +48,6 @@ inline const juce::StringArray nerioIntervalChoices { "Octave Up", "Fifth Up", "
 inline const juce::StringArray decayBandNames { "Decay Low", "Decay Low Mid", "Decay Mid", "Decay High Mid", "Decay High", "Decay Air" };
 inline const juce::StringArray spaceShortLabels { "HALL", "CHMB", "PLATE", "ROOM", "AMB", "CATH", "NONLIN", "NERIO" };
 
+/** The 33 host parameters in host order, with their ranges, skews, defaults
+    and labels. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

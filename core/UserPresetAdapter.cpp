@@ -5,8 +5,8 @@ tessan::presets::Adapter NerioReverbAudioProcessor::makeUserPresetAdapter()
 {
     return {
         .processor = *this,
-        .productCode = "Nrv1",
-        .productName = "Nerio Reverb",
+        .productCode = NERIO_PLUGIN_CODE,
+        .productName = NERIO_PRODUCT_NAME,
         .excludedParameterIds = { ParameterIds::bypass.toStdString() },
         .beforeLoad = {},
         .afterLoad = {},

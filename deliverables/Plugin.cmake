@@ -1,13 +1,14 @@
 # The two deliverables (VST3 bundle and standalone application) are built by
 # JUCE from one shared-code static library, target NerioReverb. Every source
-# folder adds its files to that target with target_sources().
+# folder adds its files to that target with target_sources(), or builds a
+# library of its own that the shared code links.
 
 juce_add_plugin(NerioReverb
-    PRODUCT_NAME "Nerio Reverb"
-    COMPANY_NAME "Tessan Audio"
-    VERSION 1.1.11
-    PLUGIN_MANUFACTURER_CODE Tssn
-    PLUGIN_CODE Nrv1
+    PRODUCT_NAME "${NERIO_PRODUCT_NAME}"
+    COMPANY_NAME "${NERIO_COMPANY_NAME}"
+    VERSION ${PROJECT_VERSION}
+    PLUGIN_MANUFACTURER_CODE ${NERIO_MANUFACTURER_CODE}
+    PLUGIN_CODE ${NERIO_PLUGIN_CODE}
     FORMATS VST3 Standalone
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -19,29 +20,51 @@ juce_add_plugin(NerioReverb
 
 target_sources(NerioReverb PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PluginEntry.cpp)
 
-target_compile_definitions(NerioReverb
+# The framework's modules, compiled once with the plug-in's own configuration
+# into a library of their own, so that every folder's library (kit, updates,
+# editor) can be built and linked against them without the shared code.
+set(NERIO_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils)
+
+add_library(nerio_juce STATIC)
+foreach(module IN LISTS NERIO_JUCE_MODULES)
+    target_link_libraries(nerio_juce PRIVATE juce::${module})
+    target_compile_definitions(nerio_juce PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+target_link_libraries(nerio_juce
     PUBLIC
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=1
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_MODAL_LOOPS_PERMITTED=0)
+        # Debian's framework uses the system's image, network and codec libraries.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        curl FLAC vorbisenc vorbisfile vorbis ogg
+        juce::juce_recommended_config_flags)
+# The modules see exactly the definitions the shared code compiles with
+# (plug-in name and formats included), so both agree on every class.
+target_compile_definitions(nerio_juce PRIVATE
+    $<TARGET_PROPERTY:NerioReverb,COMPILE_DEFINITIONS>)
+target_compile_definitions(nerio_juce PUBLIC
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    LINUX=1
+    $<IF:$<CONFIG:DEBUG>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+target_include_directories(nerio_juce PUBLIC
+    $<TARGET_PROPERTY:juce::juce_audio_utils,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(nerio_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
 
 target_include_directories(NerioReverb PUBLIC ${PROJECT_SOURCE_DIR})
 
 target_link_libraries(NerioReverb
-    PRIVATE
-        juce::juce_audio_utils
     PUBLIC
+        nerio_juce
         nerio_engine
-        curl FLAC vorbisenc vorbisfile vorbis ogg
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
-
-# Tests link the shared code directly; they need the module headers too.
-target_include_directories(NerioReverb INTERFACE
-    $<TARGET_PROPERTY:juce::juce_audio_utils,INTERFACE_INCLUDE_DIRECTORIES>)
-target_compile_definitions(NerioReverb INTERFACE
-    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    $<IF:$<CONFIG:DEBUG>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)

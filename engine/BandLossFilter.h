@@ -54,6 +54,10 @@ public:
         between 0 Hz and the Nyquist frequency. */
     float peakResponseDb (const float gainsDb[numBands]) const noexcept;
 
+    /** The designed section k and the broadband gain, for filters that keep their states elsewhere. */
+    const SectionCoefficients& getSection (int k) const noexcept { return sections[k]; }
+    float getBroadbandGain() const noexcept { return broadbandGain; }
+
     inline float process (float x) noexcept
     {
         for (int k = 0; k < numSections; ++k)

@@ -4,6 +4,20 @@
 #include <cstdint>
 #include <vector>
 
+namespace nerio::dsp
+{
+    /** The four-point cubic Hermite (Catmull-Rom) interpolation between y0 and
+        its older neighbour y1 at fraction t, from the newer neighbour ym1 and
+        the next older y2. At t = 0 it is y0. */
+    inline float hermite (float ym1, float y0, float y1, float y2, float t) noexcept
+    {
+        const float c1 = (y1 - ym1) * 0.5f;
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
+    }
+}
+
 /** A circular delay line whose length is a power of two, so that every index
     wraps with a mask. Sized once (allocating); afterwards only cleared. */
 class DelayLine
@@ -42,22 +56,42 @@ public:
 
     /** Four-point cubic Hermite (Catmull-Rom) read at a fractional delay of at
         least 1; a whole-number delay returns the stored sample exactly. */
-    float readHermite (float delay) const noexcept
+    float readHermite (float delay) const noexcept { return readHermiteFrom (writeIndex, delay); }
+
+    /** readHermite as it was when the write index stood at `position`: for
+        blocks that write a stretch of samples before they read it. */
+    float readHermiteFrom (std::int32_t position, float delay) const noexcept
     {
         const float d = delay < 1.0f ? 1.0f : delay;
         const auto n = static_cast<std::int32_t> (d);
         const float t = d - static_cast<float> (n);
-        const auto i = (writeIndex - n - 1) & mask;
+        const auto i = (position - n - 1) & mask;
 
-        const float y0 = at (i);
-        const float y1 = at (i - 1);   // older neighbour
-        const float ym1 = at (i + 1);  // newer neighbour
-        const float y2 = at (i - 2);
+        // Older neighbours at i - 1 and i - 2, the newer one at i + 1.
+        return nerio::dsp::hermite (at (i + 1), at (i), at (i - 1), at (i - 2), t);
+    }
 
-        const float c1 = (y1 - ym1) * 0.5f;
-        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-        return ((c3 * t + c2) * t + c1) * t + y0;
+    /** out[k] += gain[k] · readHermiteFrom (position + k + 1, delay) for k below
+        numSamples: one fixed delay read for each sample of a stretch written
+        from `position` on. */
+    void accumulateHermite (std::int32_t position, float delay, const float* gain, float* out, int numSamples) const noexcept
+    {
+        const float d = delay < 1.0f ? 1.0f : delay;
+        const auto n = static_cast<std::int32_t> (d);
+        const float t = d - static_cast<float> (n);
+        const auto first = (position - n - 2) & mask;   // the oldest sample the stretch reads
+
+        if (first + numSamples + 3 > size)
+        {
+            for (int k = 0; k < numSamples; ++k)
+                out[k] += gain[k] * readHermiteFrom (position + k + 1, delay);
+            return;
+        }
+
+        // No wrap inside the stretch: plain consecutive reads.
+        const float* p = samples.data() + first + 2;
+        for (int k = 0; k < numSamples; ++k)
+            out[k] += gain[k] * nerio::dsp::hermite (p[k + 1], p[k], p[k - 1], p[k - 2], t);
     }
 
     std::int32_t getSize() const noexcept { return size; }

@@ -35,6 +35,7 @@ double EarlyReflections::longestTapSamples (double rate) noexcept
 void EarlyReflections::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    shownSpace = -1;
 
     // 0.29 s covers the longest tap (about 0.3 s) at the common rates only by
     // the slack of the power-of-two rounding; the tap itself plus the Hermite
@@ -59,6 +60,13 @@ void EarlyReflections::setSpace (int space, float sizeScale) noexcept
     const auto& row = kSpaceProfiles[space & 7];
     const float size = std::clamp (sizeScale, minSizeScale, maxSizeScale);
 
+    // The engine calls this every block; the pattern only moves with its inputs.
+    if ((space & 7) == shownSpace && size == shownSize)
+        return;
+
+    shownSpace = space & 7;
+    shownSize = size;
+
     // The sequence restarts from the seed on every call, so a space and size
     // always give the same pattern and a size change moves only the delays.
     const std::uint32_t leftState = 0x7F4A7C15u - row.seed * 0x61C88647u;
@@ -75,6 +83,7 @@ void EarlyReflections::setSpace (int space, float sizeScale) noexcept
             const double samples = static_cast<double> ((f * row.reflectionSpread + row.reflectionStart) * size) * 0.001 * sampleRate;
             const auto rounded = static_cast<float> (std::round (samples));
             targetDelay[c][k] = rounded <= 2.0f ? 2.0f : rounded;
+            wholeDelay[c][k] = static_cast<std::int32_t> (targetDelay[c][k]);
 
             float g = std::pow (1.0f - 0.85f * f, row.reflectionShape);
             if ((state[c] & 0x100000u) != 0)

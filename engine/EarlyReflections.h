@@ -38,6 +38,27 @@ public:
         outR = allpassRight.process (sumTaps (lineRight, 1), allpassLength);
     }
 
+    /** A block of samples, exactly as process() one by one. Once every tap has
+        reached its (whole-sample) target, the taps are plain loads: a Hermite
+        read at a whole-number delay is the stored sample itself. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+    {
+        if (! tapsSettled())
+        {
+            for (int i = 0; i < numSamples; ++i)
+                process (inL[i], inR[i], outL[i], outR[i]);
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            lineLeft.write (inL[i]);
+            lineRight.write (inR[i]);
+            outL[i] = allpassLeft.process (sumWholeTaps (lineLeft, 0), allpassLength);
+            outR[i] = allpassRight.process (sumWholeTaps (lineRight, 1), allpassLength);
+        }
+    }
+
     float getTargetDelay (int channel, int tap) const noexcept { return targetDelay[channel][tap]; }
     float getCurrentDelay (int channel, int tap) const noexcept { return currentDelay[channel][tap]; }
     float getGain (int channel, int tap) const noexcept { return gain[channel][tap]; }
@@ -61,7 +82,29 @@ private:
         return sum;
     }
 
+    bool tapsSettled() const noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < numTaps; ++k)
+                if (currentDelay[c][k] != targetDelay[c][k])
+                    return false;
+        return true;
+    }
+
+    float sumWholeTaps (const DelayLine& line, int channel) const noexcept
+    {
+        float sum = 0.0f;
+
+        for (int k = 0; k < numTaps; ++k)
+            sum += gain[channel][k] * line.readInteger (wholeDelay[channel][k]);
+
+        return sum;
+    }
+
     double sampleRate = 48000.0;
+    int shownSpace = -1;        // the space and size the taps were last computed for
+    float shownSize = 0.0f;
+    std::int32_t wholeDelay[2][numTaps] {};
     DelayLine lineLeft, lineRight;
     AllpassDelay allpassLeft, allpassRight;
     std::int32_t allpassLength = 255;

@@ -1,5 +1,9 @@
 #include "engine/FdnTank.h"
 
+#include "engine/WideInstructions.h"
+
+#include <limits>
+
 using nerio::dsp::oddLength;
 using nerio::dsp::twoPi;
 
@@ -38,11 +42,17 @@ void FdnTank::prepare (double newSampleRate)
                         + 36;
     const auto allpassRoom = oddLength (maxAllpassMs * 2.0f, sampleRate) + 20;
 
+    lines.prepare (lineRoom);
+    lineAllpasses.prepare (allpassRoom);
+
+    // Nothing applied yet: the first block designs every filter.
+    for (auto& gains : appliedGains)
+        std::fill (std::begin (gains), std::end (gains), std::numeric_limits<float>::quiet_NaN());
+
     for (int i = 0; i < numLines; ++i)
     {
-        lines[i].prepare (lineRoom);
-        lineAllpasses[i].prepare (allpassRoom);
         lossFilters[i].prepare (sampleRate);
+        loss.setLane (i, lossFilters[i]);
     }
 
     inputLength[0] = oddLength (9.5, sampleRate);
@@ -112,12 +122,9 @@ void FdnTank::loadSpace (int space) noexcept
 
 void FdnTank::clear() noexcept
 {
-    for (int i = 0; i < numLines; ++i)
-    {
-        lines[i].clear();
-        lineAllpasses[i].clear();
-        lossFilters[i].clear();
-    }
+    lines.clear();
+    lineAllpasses.clear();
+    loss.clear();
 
     inputAllpasses[0].clear();
     inputAllpasses[1].clear();
@@ -172,7 +179,7 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     {
         const float seconds = allpassTarget[i] / static_cast<float> (sampleRate);
         const float g = std::min (std::pow (10.0f, -3.0f * seconds / (0.25f * midDecay)), diffusionLimit);
-        lineAllpasses[i].setCoefficient ((i & 1) == 0 ? g : -g);
+        allpassGain[i] = (i & 1) == 0 ? g : -g;
     }
 
     inputAllpasses[0].setCoefficient (0.1f + 0.55f * p.diffusion);
@@ -213,9 +220,16 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
             applied[b] = lossGains[i][b] * keep;
         }
 
-        lossFilters[i].setGains (applied);
-        lossFilters[i].flushStates();
+        // Most blocks apply what the last one did: the design is kept then.
+        if (! std::equal (std::begin (applied), std::end (applied), appliedGains[i]))
+        {
+            lossFilters[i].setGains (applied);
+            loss.setLane (i, lossFilters[i]);
+            std::copy (std::begin (applied), std::end (applied), appliedGains[i]);
+        }
     }
+
+    loss.flushStates();
 
     for (int i = 0; i < numLines; ++i)
     {
@@ -248,4 +262,179 @@ void FdnTank::refitLosses() noexcept
 
         lossFilters[i].fitGains (targets, fittedGains[i]);
     }
+}
+
+namespace
+{
+    /** In place: x = H·x/√8 with H the natural-order Sylvester Hadamard matrix. */
+    inline void hadamard (float* x) noexcept
+    {
+        for (int half = 1; half < FdnTank::numLines; half <<= 1)
+            for (int i = 0; i < FdnTank::numLines; i += half << 1)
+                for (int j = i; j < i + half; ++j)
+                {
+                    const float a = x[j];
+                    const float b = x[j + half];
+                    x[j] = a + b;
+                    x[j + half] = a - b;
+                }
+
+        for (int i = 0; i < FdnTank::numLines; ++i)
+            x[i] *= 0.353553385f;
+    }
+}
+
+template <bool steady>
+inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float& outL, float& outR) noexcept
+{
+    // Input diffusion: a mono blend through two allpasses, mixed in by bloom.
+    const float y = inputAllpasses[1].process (inputAllpasses[0].process ((inL + inR) * 0.5f, inputLength[0]),
+                                               inputLength[1]);
+    const float l = (1.0f - inputBlend) * inL + inputBlend * y;
+    const float r = (1.0f - inputBlend) * inR + inputBlend * y;
+    const float injection[numLines] { l, -l, l, -l, r, r, -r, -r };
+
+    const float regenIn = regen.process (lineMean);
+    const bool frozen = ! steady && params.freeze > 0.999f;
+    float tap[numLines];
+
+    if constexpr (steady)
+    {
+        float mu[numLines];
+
+        for (int i = 0; i < numLines; ++i)
+            mu[i] = nextModulation (i);
+
+        for (int i = 0; i < numLines; ++i)
+            currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
+
+        for (int i = 0; i < numLines; ++i)
+            tap[i] = lines.readHermite (i, std::max (mu[i] + currentLength[i], 1.0f));
+    }
+    else
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            if (crossfade[i] < 1.0f)
+            {
+                const float mu = nextModulation (i);
+                const float c = crossfade[i];
+                crossfade[i] = std::min (c + crossfadeStep, 1.0f);
+                const float a = lines.readHermite (i, std::max (mu + currentLength[i], 1.0f));
+                const float b = lines.readHermite (i, std::max (mu + previousLength[i], 1.0f));
+                tap[i] = b + (3.0f - 2.0f * c) * c * c * (a - b);
+            }
+            else if (! frozen)
+            {
+                currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
+                const float mu = nextModulation (i);
+                tap[i] = lines.readHermite (i, std::max (mu + currentLength[i], 1.0f));
+            }
+            else
+            {
+                tap[i] = lines.readInteger (i, static_cast<std::int32_t> (std::floor (currentLength[i])));
+            }
+        }
+    }
+
+    float sumL = 0.0f, sumR = 0.0f, sum = 0.0f;
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float weighted = tap[i] * outputGain[i];
+        sumL += outputSignLeft[i] * weighted;
+        sumR += outputSignRight[i] * weighted;
+        sum += tap[i];
+    }
+
+    outL = 0.4f * sumL;
+    outR = 0.4f * sumR;
+    lineMean = sum / 8.0f;
+
+    hadamard (tap);
+
+    float delayed[numLines];
+
+    for (int i = 0; i < numLines; ++i)
+        allpassCurrent[i] += std::clamp (allpassTarget[i] - allpassCurrent[i], -0.02f, 0.02f);
+
+    if (frozen || (steady && allpassesWhole))
+    {
+        // A Hermite read at a whole-number delay is the stored sample itself.
+        for (int i = 0; i < numLines; ++i)
+            delayed[i] = lineAllpasses.readInteger (i, static_cast<std::int32_t> (std::floor (allpassCurrent[i])));
+    }
+    else
+    {
+        for (int i = 0; i < numLines; ++i)
+            delayed[i] = lineAllpasses.readHermite (i, allpassCurrent[i]);
+    }
+
+    // The line allpasses (storing near-silence as 0, like every recirculating
+    // path), then the band losses, section by section in all lanes at once.
+    float stored[numLines], x[numLines];
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float u = tap[i] + 0.35f * injection[i] + regenIn * ((i & 1) == 0 ? 0.35f : -0.35f);
+        const float v = u + allpassGain[i] * delayed[i];
+        stored[i] = nerio::dsp::flushTiny (v);
+        x[i] = delayed[i] - allpassGain[i] * v;
+    }
+
+    lineAllpasses.write (stored);
+
+    for (int k = 0; k < nerio::dsp::LossLanes::numSections; ++k)
+        for (int i = 0; i < numLines; ++i)
+        {
+            const float out = loss.b0[k][i] * x[i] + loss.s1[k][i];
+            loss.s1[k][i] = loss.b1[k][i] * x[i] - loss.a1[k][i] * out + loss.s2[k][i];
+            loss.s2[k][i] = loss.b2[k][i] * x[i] - loss.a2[k][i] * out;
+            x[i] = out;
+        }
+
+    for (int i = 0; i < numLines; ++i)
+        stored[i] = nerio::dsp::flushTiny (x[i] * loss.gain[i]);
+
+    lines.write (stored);
+}
+
+template <bool steady>
+inline __attribute__ ((always_inline)) void FdnTank::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+        step<steady> (inL[n], inR[n], outL[n], outR[n]);
+}
+
+void FdnTank::runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    run<true> (inL, inR, outL, outR, numSamples);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2")))
+#endif
+void FdnTank::runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    run<true> (inL, inR, outL, outR, numSamples);
+}
+
+void FdnTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    bool steady = params.freeze <= 0.999f;
+    allpassesWhole = true;
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        steady = steady && crossfade[i] >= 1.0f;
+        allpassesWhole = allpassesWhole && allpassCurrent[i] == allpassTarget[i]
+                      && allpassTarget[i] == std::floor (allpassTarget[i]);
+    }
+
+    if (! steady)
+        run<false> (inL, inR, outL, outR, numSamples);
+    else if (nerio::dsp::useWideInstructions())
+        runWide (inL, inR, outL, outR, numSamples);
+    else
+        runBaseline (inL, inR, outL, outR, numSamples);
 }

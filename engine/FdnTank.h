@@ -3,6 +3,7 @@
 #include "engine/AllpassDelay.h"
 #include "engine/BandLossFilter.h"
 #include "engine/DelayLine.h"
+#include "engine/FdnLanes.h"
 #include "engine/Modulators.h"
 #include "engine/RegenerationLayer.h"
 #include "engine/SignalMath.h"
@@ -45,67 +46,15 @@ public:
         moved) and the regeneration layer. */
     void setParameters (const TankParameters& p) noexcept;
 
+    /** A block of samples. While every line is settled and the tank is not
+        frozen, the eight lines run as eight lanes of one instruction stream
+        (AVX2 where the processor has it); the result is the same either way. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     /** One stereo sample. */
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
-        // Input diffusion: a mono blend through two allpasses, mixed in by bloom.
-        const float y = inputAllpasses[1].process (inputAllpasses[0].process ((inL + inR) * 0.5f, inputLength[0]),
-                                                   inputLength[1]);
-        const float l = (1.0f - inputBlend) * inL + inputBlend * y;
-        const float r = (1.0f - inputBlend) * inR + inputBlend * y;
-        const float injection[numLines] { l, -l, l, -l, r, r, -r, -r };
-
-        const float regenIn = regen.process (lineMean);
-        const bool frozen = params.freeze > 0.999f;
-        float tap[numLines];
-
-        for (int i = 0; i < numLines; ++i)
-        {
-            if (crossfade[i] < 1.0f)
-            {
-                const float mu = nextModulation (i);
-                const float c = crossfade[i];
-                crossfade[i] = std::min (c + crossfadeStep, 1.0f);
-                const float a = lines[i].readHermite (std::max (mu + currentLength[i], 1.0f));
-                const float b = lines[i].readHermite (std::max (mu + previousLength[i], 1.0f));
-                tap[i] = b + (3.0f - 2.0f * c) * c * c * (a - b);
-            }
-            else if (! frozen)
-            {
-                currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
-                const float mu = nextModulation (i);
-                tap[i] = lines[i].readHermite (std::max (mu + currentLength[i], 1.0f));
-            }
-            else
-            {
-                tap[i] = lines[i].readInteger (static_cast<std::int32_t> (std::floor (currentLength[i])));
-            }
-        }
-
-        float sumL = 0.0f, sumR = 0.0f, sum = 0.0f;
-
-        for (int i = 0; i < numLines; ++i)
-        {
-            const float weighted = tap[i] * outputGain[i];
-            sumL += outputSignLeft[i] * weighted;
-            sumR += outputSignRight[i] * weighted;
-            sum += tap[i];
-        }
-
-        outL = 0.4f * sumL;
-        outR = 0.4f * sumR;
-        lineMean = sum / 8.0f;
-
-        hadamard (tap);
-
-        for (int i = 0; i < numLines; ++i)
-        {
-            allpassCurrent[i] += std::clamp (allpassTarget[i] - allpassCurrent[i], -0.02f, 0.02f);
-            const float u = tap[i] + 0.35f * injection[i] + regenIn * ((i & 1) == 0 ? 0.35f : -0.35f);
-            const float v = frozen ? lineAllpasses[i].process (u, static_cast<std::int32_t> (std::floor (allpassCurrent[i])))
-                                   : lineAllpasses[i].processHermite (u, allpassCurrent[i]);
-            lines[i].write (nerio::dsp::flushTiny (lossFilters[i].process (v)));
-        }
+        processBlock (&inL, &inR, &outL, &outR, 1);
     }
 
     int getSpace() const noexcept { return currentSpace; }
@@ -119,6 +68,13 @@ public:
     const BandLossFilter& getLossFilter (int line) const noexcept { return lossFilters[line]; }
 
 private:
+    /** One sample; `steady` when no line crossfades and the tank is not frozen. */
+    template <bool steady>
+    void step (float inL, float inR, float& outL, float& outR) noexcept;
+
+    template <bool steady>
+    void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     /** The line's modulation in samples; advances its modulators. */
     float nextModulation (int i) noexcept
     {
@@ -130,22 +86,8 @@ private:
         return mu;
     }
 
-    /** In place: x = H·x/√8 with H the natural-order Sylvester Hadamard matrix. */
-    static void hadamard (float* x) noexcept
-    {
-        for (int half = 1; half < numLines; half <<= 1)
-            for (int i = 0; i < numLines; i += half << 1)
-                for (int j = i; j < i + half; ++j)
-                {
-                    const float a = x[j];
-                    const float b = x[j + half];
-                    x[j] = a + b;
-                    x[j + half] = a - b;
-                }
-
-        for (int i = 0; i < numLines; ++i)
-            x[i] *= 0.353553385f;
-    }
+    void runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    void runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** Steps 1 to 4 of a load: the row, lengths, modulators and fit state. */
     void loadProfile (int space) noexcept;
@@ -160,8 +102,10 @@ private:
     SpaceProfile profile = kSpaceProfiles[0];
     TankParameters params;
 
-    DelayLine lines[numLines];
-    AllpassDelay lineAllpasses[numLines];
+    nerio::dsp::DelayLanes lines;
+    nerio::dsp::DelayLanes lineAllpasses;
+    float allpassGain[numLines] {};
+    bool allpassesWhole = true;   // every allpass delay sits on its whole-sample length
     std::int32_t allpassLength[numLines] {};
     float allpassCurrent[numLines] {}, allpassTarget[numLines] {};
     float baseLength[numLines] {}, currentLength[numLines] {}, targetLength[numLines] {}, previousLength[numLines] {};
@@ -172,7 +116,9 @@ private:
     SineLfo sineLfo[numLines];
     RandomLfo jitterLfo[numLines];
 
-    BandLossFilter lossFilters[numLines];
+    BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
+    nerio::dsp::LossLanes loss;
+    float appliedGains[numLines][numBands] {};
     float lossGains[numLines][numBands] {};
     float fittedGains[numLines][numBands] {};
     float fittedDecay[numBands] {};

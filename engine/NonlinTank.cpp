@@ -2,6 +2,7 @@
 
 #include "engine/SignalMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 void NonlinTank::prepare (double newSampleRate)
@@ -21,6 +22,11 @@ void NonlinTank::prepare (double newSampleRate)
         inputAllpasses[i].prepare (inputLength[i] + 12);
         inputAllpasses[i].setCoefficient (allpassCoefficients[i]);
     }
+
+    // The longest tap reaches just under 2.4 s: a stretch written ahead of its
+    // reads must leave that much of the line untouched.
+    const auto reach = static_cast<std::int32_t> (std::ceil (2.4 * sampleRate)) + 4;
+    stretch = std::clamp (lineLeft.getSize() - reach, 1, maxStretch);
 
     setShape (0.4f, 0.0f);
     snapTaps();
@@ -88,5 +94,79 @@ void NonlinTank::setShape (float window, float slope) noexcept
         const float scale = sumOfSquares > 0.0f ? 0.9f / std::sqrt (sumOfSquares) : 1.0f;
         for (auto& g : targetGain[c])
             g *= scale;
+    }
+}
+
+void NonlinTank::writeStretch (const float* inL, const float* inR, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float f = (inL[i] + inR[i]) * 0.5f;
+        for (int a = 0; a < 4; ++a)
+            f = inputAllpasses[a].process (f, inputLength[a]);
+
+        const float side = (inL[i] - inR[i]) * 0.15f;
+        lineLeft.write (f + side);
+        lineRight.write (f - side);
+    }
+}
+
+void NonlinTank::tapSums (int channel, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept
+{
+    std::fill (out, out + numSamples, 0.0f);
+    float gains[maxStretch];
+
+    for (int k = 0; k < numTaps; ++k)
+    {
+        float& delay = currentDelay[channel][k];
+        const float wanted = targetDelay[channel][k];
+        float& gain = currentGain[channel][k];
+        const float gainTarget = targetGain[channel][k];
+
+        if (delay == wanted)
+        {
+            if (gain + (gainTarget - gain) * 0.02f == gain)
+            {
+                // The glide has come to rest: it would give this gain for ever.
+                std::fill (gains, gains + numSamples, gain);
+            }
+            else
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    gain += (gainTarget - gain) * 0.02f;
+                    gains[i] = gain;
+                }
+            }
+
+            line.accumulateHermite (position, delay, gains, out, numSamples);
+            continue;
+        }
+
+        // Still gliding: the delay moves sample by sample.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (delay < wanted - 0.05f)
+                delay += 0.05f;
+            else if (delay > wanted + 0.05f)
+                delay -= 0.05f;
+            else
+                delay = wanted;
+
+            gain += (gainTarget - gain) * 0.02f;
+            out[i] += gain * line.readHermiteFrom (position + i + 1, delay);
+        }
+    }
+}
+
+void NonlinTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+        const auto position = lineLeft.getWriteIndex();
+        writeStretch (inL + start, inR + start, n);
+        tapSums (0, lineLeft, position, outL + start, n);
+        tapSums (1, lineRight, position, outR + start, n);
     }
 }

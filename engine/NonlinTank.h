@@ -31,49 +31,29 @@ public:
     /** The engine sets these every block while the tank sounds: first two, last two. */
     void setInputAllpassCoefficients (float firstTwo, float lastTwo) noexcept;
 
+    /** A block of samples, exactly as process() one by one: the input of a
+        stretch is written first, then each tap is read over the whole stretch. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
-        float f = (inL + inR) * 0.5f;
-        for (int i = 0; i < 4; ++i)
-            f = inputAllpasses[i].process (f, inputLength[i]);
-
-        const float side = (inL - inR) * 0.15f;
-        lineLeft.write (f + side);
-        lineRight.write (f - side);
-
-        outL = tapSum (0, lineLeft);
-        outR = tapSum (1, lineRight);
+        processBlock (&inL, &inR, &outL, &outR, 1);
     }
 
     float getTargetGain (int channel, int tap) const noexcept { return targetGain[channel][tap]; }
     float getTargetDelay (int channel, int tap) const noexcept { return targetDelay[channel][tap]; }
 
 private:
-    float tapSum (int channel, const DelayLine& line) noexcept
-    {
-        float sum = 0.0f;
+    /** Feeds the input allpasses and both lines with up to `stretch` samples. */
+    void writeStretch (const float* inL, const float* inR, int numSamples) noexcept;
 
-        for (int k = 0; k < numTaps; ++k)
-        {
-            float& delay = currentDelay[channel][k];
-            const float wanted = targetDelay[channel][k];
-            if (delay < wanted - 0.05f)
-                delay += 0.05f;
-            else if (delay > wanted + 0.05f)
-                delay -= 0.05f;
-            else
-                delay = wanted;
+    /** Adds every tap of one channel over a stretch written from `position` on. */
+    void tapSums (int channel, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept;
 
-            float& gain = currentGain[channel][k];
-            gain += (targetGain[channel][k] - gain) * 0.02f;
-
-            sum += gain * line.readHermite (delay);
-        }
-
-        return sum;
-    }
+    static constexpr int maxStretch = 128;
 
     double sampleRate = 48000.0;
+    int stretch = 1;   // samples written ahead of their reads: never past the oldest tap's reach
     DelayLine lineLeft, lineRight;
     AllpassDelay inputAllpasses[4];
     std::int32_t inputLength[4] {};

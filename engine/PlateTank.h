@@ -28,6 +28,13 @@ public:
         modulation, and the band losses (refitted only when a band decay moved). */
     void setParameters (const PlateParameters& p) noexcept;
 
+    /** A block of samples, as process() one by one. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            process (inL[i], inR[i], outL[i], outR[i]);
+    }
+
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
         bandwidthState += ((inL + inR) * 0.5f - bandwidthState) * bandwidthCoefficient;

@@ -4,7 +4,6 @@
 #include "engine/TankParameters.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
 
 namespace
@@ -25,19 +24,6 @@ namespace
     inline void approach (float& value, float goal, float step) noexcept
     {
         value = value < goal ? std::min (value + step, goal) : std::max (value - step, goal);
-    }
-
-    /** One sample of a tank at its crossfade level: the level moves first, then
-        scales both the tank's input and its share of the tail. */
-    template <typename TankType>
-    inline void runTank (TankType& tank, float& level, float goal, float step,
-                         float inL, float inR, float& tailL, float& tailR) noexcept
-    {
-        approach (level, goal, step);
-        float outL, outR;
-        tank.process (inL * level, inR * level, outL, outR);
-        tailL += level * outL;
-        tailR += level * outR;
     }
 }
 
@@ -68,7 +54,8 @@ void ReverbEngine::prepare (double newSampleRate, int newMaxBlockSize)
     std::fill (std::begin (target), std::end (target), 0.0f);
     level[slot0] = target[slot0] = 1.0f;
     activeSlot = 0;
-    currentSpace = 0;
+    currentSpace = Space::hall;
+    levelStep = 1.0f / std::max (static_cast<float> (0.12 * sampleRate), 1.0f);
     early.prepare (sampleRate);
 
     predelay.prepare (sampleRate);
@@ -81,17 +68,14 @@ void ReverbEngine::prepare (double newSampleRate, int newMaxBlockSize)
     }
 
     filters.reset();
-
-    const auto eraCoefficient = nerio::dsp::onePoleCoefficientForFrequency (20000.0, sampleRate);
-    for (int i = 0; i < 4; ++i)
-        eraPre[i].coefficient = eraPost[i].coefficient = eraCoefficient;
-
-    freezeCoefficient = nerio::dsp::onePoleCoefficientForTime (0.08, sampleRate);
-    freezeState = 0.0f;
+    era.prepare (sampleRate);
+    freeze.prepare (sampleRate);
 
     const auto rampLength = static_cast<std::int32_t> (std::floor (0.03 * sampleRate));
-    for (auto* ramp : { &mix, &width, &outputGain, &earlyLevel, &tailLevel, &bypassMix })
-        ramp->reset (rampLength);
+    width.reset (rampLength);
+    output.reset (rampLength);
+    earlyLevel.reset (rampLength);
+    tailLevel.reset (rampLength);
 
     wetScratch.assign (static_cast<std::size_t> (maxBlockSize), 0.0f);
     ring.clear();
@@ -112,37 +96,32 @@ void ReverbEngine::reset() noexcept
     for (auto& diffuser : diffusers)
         diffuser.clear();
 
-    for (int i = 0; i < 4; ++i)
-    {
-        eraPre[i].clear();
-        eraPost[i].clear();
-    }
-
+    era.clear();
     filters.clear();
-
-    duckEnvelope = 0.0f;
-    freezeState = 0.0f;
+    ducker.clear();
+    freeze.clear();
 }
 
-void ReverbEngine::applySpace (std::int32_t space, float sizeScale) noexcept
+void ReverbEngine::applySpace (Space space, float sizeScale) noexcept
 {
     if (space == currentSpace)
     {
-        early.setSpace (space, sizeScale);
+        early.setSpace (static_cast<int> (space), sizeScale);
         return;
     }
 
-    if (space == 2 || space == 6)
+    if (! usesEightLineTank (space))
     {
-        const auto incoming = space == 2 ? plateTank : nonlinTank;
-        const auto outgoing = space == 2 ? nonlinTank : plateTank;
+        const bool toPlate = space == Space::plate;
+        const auto incoming = toPlate ? plateTank : nonlinTank;
+        const auto outgoing = toPlate ? nonlinTank : plateTank;
         target[incoming] = 1.0f;
         target[outgoing] = 0.0f;
 
         // A tank switched back in while it still sounds keeps its tail.
         if (level[incoming] < silentLevel)
         {
-            if (space == 2)
+            if (toPlate)
             {
                 plate.clear();
             }
@@ -165,27 +144,21 @@ void ReverbEngine::applySpace (std::int32_t space, float sizeScale) noexcept
         // decays; with both slots silent, slot 0 is used.
         const bool bothSilent = level[slot0] < silentLevel && level[slot1] < silentLevel;
         const auto slot = bothSilent ? 0 : 1 - activeSlot;
-        tanks[slot].loadSpace (space);
+        tanks[slot].loadSpace (static_cast<int> (space));
         activeSlot = slot;
         target[slot] = 1.0f;
         target[1 - slot] = 0.0f;
     }
 
     currentSpace = space;
-    early.setSpace (space, sizeScale);
+    early.setSpace (static_cast<int> (space), sizeScale);
     early.clear();
     early.snapTaps();
 }
 
-void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
+void ReverbEngine::setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t eraIndex) noexcept
 {
-    // A hand-built snapshot may hold any integer: choices are clamped before they index anything.
-    const auto space = std::clamp (p.space, 0, 7);
-    const auto era = std::clamp (p.era, 0, 2);
     const auto interval = p.nerioInterval >= 0 && p.nerioInterval <= 4 ? p.nerioInterval : 4;
-    const float sizeScale = std::clamp (p.size * 0.01f, 0.5f, 2.0f);
-
-    applySpace (space, sizeScale);
 
     TankParameters tankParameters;
     for (int b = 0; b < 6; ++b)
@@ -194,10 +167,10 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
     tankParameters.diffusion = p.diffusion * 0.01f;
     tankParameters.rateScale = p.modRate / 0.6f;
     tankParameters.depthScale = p.modDepth / 35.0f;
-    tankParameters.freeze = freezeState;
+    tankParameters.freeze = freeze.amount();
     tankParameters.bloom = p.bloom * 0.01f;
-    tankParameters.eraAmount = static_cast<float> (era) * 0.5f;
-    tankParameters.regenOn = space == 7;
+    tankParameters.eraAmount = static_cast<float> (eraIndex) * 0.5f;
+    tankParameters.regenOn = space == Space::nerio;
     tankParameters.regenSend = p.nerioBloom * 0.01f;
     tankParameters.regenDecay = p.nerioDecay * 0.01f;
     tankParameters.regenTone = p.nerioTone * 0.01f;
@@ -230,6 +203,17 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
             nonlinSnapPending = false;
         }
     }
+}
+
+void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
+{
+    // A hand-built snapshot may hold any integer: choices are clamped before they index anything.
+    const auto space = static_cast<Space> (std::clamp (p.space, 0, kNumSpaces - 1));
+    const auto eraIndex = std::clamp (p.era, 0, 2);
+    const float sizeScale = std::clamp (p.size * 0.01f, 0.5f, 2.0f);
+
+    applySpace (space, sizeScale);
+    setTankParameters (p, space, sizeScale, eraIndex);
 
     predelay.setTime (p.predelay, p.predelaySync, p.hostBpm);
 
@@ -240,27 +224,21 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
     diffusers[3].setCoefficient (-g);
 
     filters.setParameters (sampleRate, p.lowCut, p.highCut, p.loTone, p.hiTone);
-
-    eraChoice = era;
-    eraOn = era > 0;
-    if (eraOn)
-    {
-        const auto coefficient = nerio::dsp::onePoleCoefficientForFrequency (era == 1 ? 15000.0 : 10000.0, sampleRate);
-        for (int i = 0; i < 4; ++i)
-            eraPre[i].coefficient = eraPost[i].coefficient = coefficient;
-    }
-
-    duckAttackCoefficient = nerio::dsp::onePoleCoefficientForTime (p.duckAttack * 0.001, sampleRate);
-    duckReleaseCoefficient = nerio::dsp::onePoleCoefficientForTime (p.duckRelease * 0.001, sampleRate);
-    duckDepthScale = p.duckAmount * 0.01f * 24.0f;
+    era.set (eraIndex);
+    ducker.set (sampleRate, p.duckAttack, p.duckRelease, p.duckAmount);
 
     const float balance = p.earlyLate * 0.01f * 1.5707964f;
-    earlyLevel.setTarget (0.85f * std::cos (balance));
-    tailLevel.setTarget (std::sin (balance));
-    mix.setTarget (p.mix * 0.01f);
-    width.setTarget (std::clamp (p.width * 0.01f, 0.0f, 2.0f));
-    outputGain.setTarget (p.outTrim > -100.0f ? std::pow (10.0f, p.outTrim * 0.05f) : 0.0f);
-    bypassMix.setTarget (p.bypass ? 1.0f : 0.0f);
+    if (balance != shownBalance)
+    {
+        earlyTarget = 0.85f * std::cos (balance);
+        tailTarget = std::sin (balance);
+        shownBalance = balance;
+    }
+    earlyLevel.setTarget (earlyTarget);
+    tailLevel.setTarget (tailTarget);
+
+    width.set (p.width);
+    output.set (p.mix, p.outTrim, p.bypass);
 }
 
 void ReverbEngine::process (float* const* channels, int numChannels, int numSamples,
@@ -274,7 +252,6 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numSamp
 
     float* left = channels[0];
     float* right = numChannels > 1 ? channels[1] : nullptr;
-    const bool mono = right == nullptr;
 
     if (! prepared)
     {
@@ -287,125 +264,155 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numSamp
 
     applyParameters (parameters);
 
-    const float levelStep = 1.0f / std::max (static_cast<float> (0.12 * sampleRate), 1.0f);
-    const float freezeGoal = parameters.freeze ? 1.0f : 0.0f;
+    inPeak = inSum = outPeak = outSum = 0.0;
+    wetSum = 0.0f;
     const int kept = std::min (numSamples, maxBlockSize);
+    const float freezeGoal = parameters.freeze ? 1.0f : 0.0f;
 
-    double inPeak = 0.0, inSum = 0.0, outPeak = 0.0, outSum = 0.0;
-    float wetSum = 0.0f;
+    for (int offset = 0; offset < numSamples; offset += chunk)
+        processChunk (left, right, offset, std::min (chunk, numSamples - offset), freezeGoal, kept);
 
-    for (int i = 0; i < numSamples; ++i)
+    ring.push (wetScratch.data(), kept);
+
+    meters.duckDb.store (ducker.currentDb(), std::memory_order_relaxed);
+    meters.freezeAmount.store (freeze.amount(), std::memory_order_relaxed);
+    publishMeters (numSamples);
+}
+
+template <typename TankType>
+void ReverbEngine::runTank (TankType& tank, Tank which, bool inclusive, const float* inL, const float* inR, int numSamples) noexcept
+{
+    // The tank runs while it sounds or is fading in; a fading tank that falls
+    // silent stops for the rest of the chunk (its level never rises again).
+    int n = 0;
+    for (; n < numSamples; ++n)
     {
-        const float xL = scrubNonFinite (left[i]);
-        const float xR = mono ? xL : scrubNonFinite (right[i]);
+        const bool runs = inclusive ? (level[which] >= silentLevel || target[which] >= 0.5f)
+                                    : (level[which] > silentLevel || target[which] > 0.5f);
+        if (! runs)
+            break;
+
+        approach (level[which], target[which], levelStep);
+        tankLevel[n] = level[which];
+        tankInL[n] = inL[n] * level[which];
+        tankInR[n] = inR[n] * level[which];
+    }
+
+    if (n == 0)
+        return;
+
+    tank.processBlock (tankInL, tankInR, tankOutL, tankOutR, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        tailL[i] += tankLevel[i] * tankOutL[i];
+        tailR[i] += tankLevel[i] * tankOutR[i];
+    }
+}
+
+void ReverbEngine::processChunk (float* left, float* right, int offset, int n, float freezeGoal, int kept) noexcept
+{
+    const bool mono = right == nullptr;
+    float* outLeft = left + offset;
+    float* outRight = mono ? nullptr : right + offset;
+
+    // Input: scrub, meter, duck envelope and freeze fade.
+    for (int i = 0; i < n; ++i)
+    {
+        const float xL = scrubNonFinite (outLeft[i]);
+        const float xR = mono ? xL : scrubNonFinite (outRight[i]);
+        dryL[i] = xL;
+        dryR[i] = xR;
 
         const float inAbs = std::max (std::abs (xL), std::abs (xR));
         inPeak = std::max (inPeak, static_cast<double> (inAbs));
         inSum += (static_cast<double> (xL) * xL + static_cast<double> (xR) * xR) * 0.5;
 
-        // Ducker: a peak follower drives up to duckDepthScale dB of wet reduction.
-        duckEnvelope += (inAbs - duckEnvelope) * (inAbs > duckEnvelope ? duckAttackCoefficient : duckReleaseCoefficient);
-        const float depth = std::clamp (4.0f * duckEnvelope, 0.0f, 1.0f) * duckDepthScale;
-        const float duckGain = depth > 0.01f ? std::pow (10.0f, -depth * 0.05f) : 1.0f;
+        duckGain[i] = ducker.process (inAbs);
+        keep[i] = freeze.process (freezeGoal);
+    }
 
-        freezeState += (freezeGoal - freezeState) * freezeCoefficient;
-        const float keep = 1.0f - freezeState;
-
-        float pL, pR;
-        predelay.process (xL, xR, pL, pR);
-
-        float fL = pL, fR = pR;
+    // Predelay, cuts and the era's dulled top in front of the reverb.
+    for (int i = 0; i < n; ++i)
+    {
+        float fL, fR;
+        predelay.process (dryL[i], dryR[i], fL, fR);
         filters.processCuts (fL, fR);
+        if (era.isOn())
+            era.processPre (fL, fR);
+        filteredL[i] = fL;
+        filteredR[i] = fR;
+    }
 
-        if (eraOn)
-        {
-            fL = eraPre[1].process (eraPre[0].process (fL));
-            fR = eraPre[3].process (eraPre[2].process (fR));
-        }
+    early.processBlock (filteredL, filteredR, earlyL, earlyR, n);
 
-        float eL, eR;
-        early.process (fL, fR, eL, eR);
+    for (int i = 0; i < n; ++i)
+    {
+        diffusedL[i] = diffusers[1].process (diffusers[0].process (filteredL[i], diffuserLength[0]), diffuserLength[1]) * keep[i];
+        diffusedR[i] = diffusers[3].process (diffusers[2].process (filteredR[i], diffuserLength[2]), diffuserLength[3]) * keep[i];
+    }
 
-        const float dL = diffusers[1].process (diffusers[0].process (fL, diffuserLength[0]), diffuserLength[1]) * keep;
-        const float dR = diffusers[3].process (diffusers[2].process (fR, diffuserLength[2]), diffuserLength[3]) * keep;
+    // The tanks, each at its crossfade level. The plate and the nonlinear tank
+    // take the filtered, undiffused signal.
+    std::fill (tailL, tailL + n, 0.0f);
+    std::fill (tailR, tailR + n, 0.0f);
+    runTank (tanks[slot0], slot0, true, diffusedL, diffusedR, n);
+    runTank (tanks[slot1], slot1, true, diffusedL, diffusedR, n);
 
-        float tailL = 0.0f, tailR = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        filteredL[i] *= keep[i];
+        filteredR[i] *= keep[i];
+    }
 
-        for (int slot = 0; slot < 2; ++slot)
-            if (level[slot] >= silentLevel || target[slot] >= 0.5f)
-                runTank (tanks[slot], level[slot], target[slot], levelStep, dL, dR, tailL, tailR);
+    runTank (plate, plateTank, false, filteredL, filteredR, n);
+    runTank (nonlin, nonlinTank, false, filteredL, filteredR, n);
 
-        // The plate and the nonlinear tank take the filtered, undiffused signal.
-        const float kL = keep * fL, kR = keep * fR;
-
-        if (level[plateTank] > silentLevel || target[plateTank] > 0.5f)
-            runTank (plate, level[plateTank], target[plateTank], levelStep, kL, kR, tailL, tailR);
-
-        if (level[nonlinTank] > silentLevel || target[nonlinTank] > 0.5f)
-            runTank (nonlin, level[nonlinTank], target[nonlinTank], levelStep, kL, kR, tailL, tailR);
-
+    // Early/late balance, colour, width, mix and output.
+    for (int i = 0; i < n; ++i)
+    {
         const float tailGain = tailLevel.next();
         const float earlyGain = earlyLevel.next();
-        float wL = tailGain * tailL + earlyGain * eL;
-        float wR = tailGain * tailR + earlyGain * eR;
+        float wL = tailGain * tailL[i] + earlyGain * earlyL[i];
+        float wR = tailGain * tailR[i] + earlyGain * earlyR[i];
 
-        if (eraOn)
-        {
-            wL = eraPost[1].process (eraPost[0].process (wL));
-            wR = eraPost[3].process (eraPost[2].process (wR));
-        }
+        if (era.isOn())
+            era.processPost (wL, wR);
 
         filters.processShelves (wL, wR);
 
-        const float mid = (wL + wR) * 0.5f;
-        const float side = (wL - wR) * 0.5f * width.next();
-        float wetL = (mid + side) * duckGain;
-        float wetR = (mid - side) * duckGain;
-
-        if (mono)
-            wetL = wetR = (wetL + wetR) * 0.70710677f;
+        float wetL, wetR;
+        width.process (wL, wR, duckGain[i], mono, wetL, wetR);
 
         const float v = (wetL + wetR) * 0.5f;
-        if (i < kept)
-            wetScratch[static_cast<std::size_t> (i)] = v;
+        if (offset + i < kept)
+            wetScratch[static_cast<std::size_t> (offset + i)] = v;
         wetSum += v * v;
 
-        const float wetShare = mix.next();
-        const float gain = outputGain.next();
-        const float dryShare = bypassMix.next();
-
-        float oL = (wetShare * wetL + (1.0f - wetShare) * xL) * gain;
-        oL = scrubNonFinite (oL + dryShare * (xL - oL));
-        left[i] = oL;
+        output.next();
+        const float oL = output.process (wetL, dryL[i]);
+        outLeft[i] = oL;
 
         float oR = oL;
         if (! mono)
         {
-            oR = (wetShare * wetR + (1.0f - wetShare) * xR) * gain;
-            oR = scrubNonFinite (oR + dryShare * (xR - oR));
-            right[i] = oR;
+            oR = output.process (wetR, dryR[i]);
+            outRight[i] = oR;
         }
 
         outPeak = std::max (outPeak, static_cast<double> (std::max (std::abs (oL), std::abs (oR))));
         outSum += (static_cast<double> (oL) * oL + static_cast<double> (oR) * oR) * 0.5;
     }
-
-    ring.push (wetScratch.data(), kept);
-
-    meters.duckDb.store (std::clamp (4.0f * duckEnvelope, 0.0f, 1.0f) * duckDepthScale, std::memory_order_relaxed);
-    meters.freezeAmount.store (freezeState, std::memory_order_relaxed);
-    publishMeters (inPeak, inSum, outPeak, outSum, wetSum, numSamples);
 }
 
-void ReverbEngine::publishMeters (double inPeak, double inSumSquares, double outPeak, double outSumSquares,
-                                  float wetSumSquares, int numSamples) noexcept
+void ReverbEngine::publishMeters (int numSamples) noexcept
 {
     const double n = static_cast<double> (std::max (numSamples, 1));
 
     meters.inPeakDb.store (levelDb (inPeak), std::memory_order_relaxed);
-    meters.inRmsDb.store (levelDb (std::sqrt (inSumSquares / n)), std::memory_order_relaxed);
+    meters.inRmsDb.store (levelDb (std::sqrt (inSum / n)), std::memory_order_relaxed);
     meters.outPeakDb.store (levelDb (outPeak), std::memory_order_relaxed);
-    meters.outRmsDb.store (levelDb (std::sqrt (outSumSquares / n)), std::memory_order_relaxed);
-    meters.wetRmsDb.store (levelDb (std::sqrt (static_cast<double> (wetSumSquares / static_cast<float> (n)))),
+    meters.outRmsDb.store (levelDb (std::sqrt (outSum / n)), std::memory_order_relaxed);
+    meters.wetRmsDb.store (levelDb (std::sqrt (static_cast<double> (wetSum / static_cast<float> (n)))),
                            std::memory_order_relaxed);
 }

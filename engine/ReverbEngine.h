@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AllpassDelay.h"
+#include "engine/ChainStages.h"
 #include "engine/EarlyReflections.h"
 #include "engine/EngineMeters.h"
 #include "engine/EngineParameters.h"
@@ -10,11 +11,13 @@
 #include "engine/OnePole.h"
 #include "engine/PlateTank.h"
 #include "engine/Predelay.h"
+#include "engine/SpaceProfiles.h"
 #include "engine/ToneFilters.h"
 #include "engine/VisualiserRing.h"
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 /** The whole audio path: turns each block of one or two channels and one
@@ -75,10 +78,19 @@ public:
 private:
     enum Tank { slot0 = 0, slot1 = 1, plateTank = 2, nonlinTank = 3, numTanks = 4 };
 
+    /** The chain runs stage by stage over stretches of at most this many samples. */
+    static constexpr int chunk = 128;
+
     void applyParameters (const EngineParameters& p) noexcept;
-    void applySpace (std::int32_t space, float sizeScale) noexcept;
-    void publishMeters (double inPeak, double inSumSquares, double outPeak, double outSumSquares,
-                        float wetSumSquares, int numSamples) noexcept;
+    void applySpace (Space space, float sizeScale) noexcept;
+    void setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t era) noexcept;
+    void processChunk (float* left, float* right, int offset, int numSamples, float freezeGoal, int kept) noexcept;
+
+    /** Runs one tank over the chunk at its crossfade level, adding its share to the tail. */
+    template <typename TankType>
+    void runTank (TankType& tank, Tank which, bool inclusive, const float* inL, const float* inR, int numSamples) noexcept;
+
+    void publishMeters (int numSamples) noexcept;
 
     double sampleRate = 48000.0;
     int maxBlockSize = 512;
@@ -91,7 +103,8 @@ private:
     std::int32_t activeSlot = 0;
     float level[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };   // crossfade level per tank
     float target[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };
-    std::int32_t currentSpace = 0;
+    float levelStep = 1.0f;
+    Space currentSpace = Space::hall;
 
     EarlyReflections early;
     Predelay predelay;
@@ -100,21 +113,23 @@ private:
     std::int32_t diffuserLength[4] {};
 
     ToneFilters filters;
+    EraColour era;
+    Ducker ducker;
+    FreezeFade freeze;
+    WidthStage width;
+    OutputStage output;
+    LinearRamp earlyLevel, tailLevel;
+    float shownBalance = std::numeric_limits<float>::quiet_NaN(), earlyTarget = 0.0f, tailTarget = 0.0f;
 
-    OnePole eraPre[4];    // left 1, left 2, right 1, right 2
-    OnePole eraPost[4];
-    std::int32_t eraChoice = 0;
-    bool eraOn = false;
+    // One chunk of each stage's output.
+    float dryL[chunk] {}, dryR[chunk] {}, duckGain[chunk] {}, keep[chunk] {};
+    float filteredL[chunk] {}, filteredR[chunk] {}, earlyL[chunk] {}, earlyR[chunk] {};
+    float diffusedL[chunk] {}, diffusedR[chunk] {}, tailL[chunk] {}, tailR[chunk] {};
+    float tankInL[chunk] {}, tankInR[chunk] {}, tankOutL[chunk] {}, tankOutR[chunk] {}, tankLevel[chunk] {};
 
-    float duckEnvelope = 0.0f;
-    float duckAttackCoefficient = 1.0f;
-    float duckReleaseCoefficient = 1.0f;
-    float duckDepthScale = 0.0f;   // decibels at full envelope
-
-    float freezeState = 0.0f;
-    float freezeCoefficient = 1.0f;
-
-    LinearRamp mix, width, outputGain, earlyLevel, tailLevel, bypassMix;
+    // The block's meter sums.
+    double inPeak = 0.0, inSum = 0.0, outPeak = 0.0, outSum = 0.0;
+    float wetSum = 0.0f;
 
     std::vector<float> wetScratch;
     std::atomic<bool> resetRequest { false };

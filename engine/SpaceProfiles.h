@@ -20,6 +20,12 @@ static_assert (sizeof (SpaceProfile) == 92, "a profile row is 23 packed 32-bit v
 
 constexpr int kNumSpaces = 8;
 
+/** The space choice, in the order of the parameter's list. */
+enum class Space : std::int32_t { hall, chamber, plate, room, ambience, cathedral, nonlin, nerio };
+
+/** Plate and Nonlin have tanks of their own; every other space runs in the eight-line tank. */
+constexpr bool usesEightLineTank (Space s) noexcept { return s != Space::plate && s != Space::nonlin; }
+
 /** Indexed by the space choice: Hall, Chamber, Plate, Room, Ambience, Cathedral,
     Nonlin, Nerio. The eight-line tank never loads Plate and Nonlin (they have
     tanks of their own); their reflection columns serve the early reflections. */

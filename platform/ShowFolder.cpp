@@ -7,15 +7,15 @@
 
 namespace tessan::platform
 {
-    bool showFolderInFileBrowser (const std::string& folder)
+    bool openWithDesktop (const std::string& folderOrAddress)
     {
-        if (folder.empty() || folder.find ('\0') != std::string::npos)
+        if (folderOrAddress.empty() || folderOrAddress.find ('\0') != std::string::npos)
             return false;
 
         // Everything the children need is prepared before fork: after it, only
         // async-signal-safe calls are made.
         std::string program { "xdg-open" };
-        std::string argument = folder;
+        std::string argument = folderOrAddress;
         char* const arguments[] = { program.data(), argument.data(), nullptr };
 
         // Two forks: the middle child exits at once and is reaped here, so the
@@ -55,5 +55,10 @@ namespace tessan::platform
                 return false;
 
         return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    bool showFolderInFileBrowser (const std::string& folder)
+    {
+        return openWithDesktop (folder);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "presets/Outcome.h"
 #include "presets/Preset.h"
+#include "presets/PresetChecksum.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,14 +26,6 @@ namespace tessan::presets
 
     /** The format version this library writes and the newest it reads. */
     constexpr unsigned presetFormatVersion = 1;
-
-    /** Offset basis of the preset checksum. Our own value rather than the
-        published FNV-1a basis, so a checksum only matches files made for this
-        format. Shared by the writer, the parser and the long-stem suffix. */
-    constexpr std::uint64_t presetChecksumOffsetBasis = 0x5453505245534554ull;
-
-    /** 64-bit FNV-1a of the bytes, from presetChecksumOffsetBasis. */
-    std::uint64_t presetChecksum (std::string_view bytes) noexcept;
 
     /** True for 1 to 16 bytes of - 0-9 A-Z _ a-z. */
     bool isValidProductCode (std::string_view code) noexcept;

@@ -1,6 +1,6 @@
 #include "presets/PresetNames.h"
 
-#include "presets/PresetFormat.h"
+#include "presets/PresetChecksum.h"
 #include "presets/Utf8.h"
 
 #include <cstdio>

@@ -1,10 +1,42 @@
 #!/usr/bin/env bash
-# Builds the engine benchmark in release and runs it; extra arguments go to
-# Google Benchmark (e.g. --benchmark_filter=Realtime).
+# Builds the benchmarks in release and runs one of them:
+#
+#   scripts/bench.sh [reference] [--rounds N] [--seconds S] [--spaces 0,2,7]
+#       the built VST3 against Dragonfly Hall (LV2), alternating on one pinned core
+#   scripts/bench.sh engine [Google Benchmark arguments]
+#       the engine library alone (e.g. --benchmark_filter=Realtime)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+
+# The yardstick of the reference benchmark; the tests never need it.
+if ! dpkg-query -W -f='${Status}' dragonfly-reverb-lv2 2>/dev/null | grep -q "install ok installed"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends dragonfly-reverb-lv2
+fi
+
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNERIO_BUILD_TESTS=OFF -DNERIO_BUILD_BENCH=ON
-cmake --build build/bench --target nerio_bench fdn_decay_table fdn_stability_sweep nerio_regen_soak
-exec build/bench/bench/nerio_bench "$@"
+cmake --build build/bench --target nerio_bench nerio_vs_reference fdn_decay_table fdn_stability_sweep nerio_regen_soak golden_record
+
+what=reference
+if [ $# -gt 0 ] && { [ "$1" = reference ] || [ "$1" = engine ]; }; then
+    what=$1
+    shift
+fi
+
+if [ "$what" = engine ]; then
+    exec build/bench/bench/nerio_bench "$@"
+fi
+
+# The plug-ins run as in a host, but never with the user's own settings.
+sandbox=$(mktemp -d)
+trap 'rm -rf "$sandbox"' EXIT
+export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+
+# One core, the last one this shell may use.
+core=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | tail -1 | sed 's/.*-//')
+taskset -c "$core" build/bench/bench/nerio_vs_reference_artefacts/Release/nerio_vs_reference "$@"
