@@ -43,7 +43,7 @@ void NerioReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
     {
         // The live values are read under the state lock too: a switch between
-        // the read and the read of the slots would otherwise write the same
+        // reading them and reading the slots would otherwise write the same
         // values into both slots and lose the waiting one.
         const juce::ScopedLock lock (stateLock);
         live = trees.fromLiveValues();
