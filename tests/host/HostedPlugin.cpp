@@ -115,21 +115,6 @@ namespace nerio::test
         plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
     }
 
-    bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() >= deadline)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
-
     juce::MemoryBlock componentChunk (const juce::MemoryBlock& hostState)
     {
         juce::MemoryBlock chunk;

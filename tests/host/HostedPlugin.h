@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,11 +68,6 @@ namespace nerio::test
         juce::PluginDescription pluginDescription;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
     };
-
-    /** Runs this host's message loop until `done` holds or `timeoutMs` has
-        passed; says whether it holds. What the plug-in sends its host from its
-        own threads arrives through this loop. */
-    bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000);
 
     /** The plug-in's own chunk inside the host's saved state. */
     juce::MemoryBlock componentChunk (const juce::MemoryBlock& hostState);

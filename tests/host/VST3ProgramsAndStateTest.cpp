@@ -3,6 +3,7 @@
 #include "core/FactoryPrograms.h"
 #include "core/Parameters.h"
 #include "host/HostedPlugin.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST (VST3Plugin, ProgramChosenByTheHostReachesItsControls)
             return stale.isEmpty();
         };
 
-        EXPECT_TRUE (nerio::test::runMessageLoopUntil (hostReadsTheProgram))
+        EXPECT_TRUE (nerio::test::pumpUntil (hostReadsTheProgram))
             << factoryPrograms[static_cast<size_t> (index - 1)].name << ": " << stale.joinIntoString ("; ");
     }
 }
