@@ -15,7 +15,8 @@ namespace
 
         static void SetUpTestSuite()
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nerio-kit-gallery", {}, false);
+            // Inside this run's own home, which the test main removes.
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("kit-gallery");
             juce::ChildProcess gallery;
             ASSERT_TRUE (gallery.start (juce::StringArray { NERIO_KIT_GALLERY, folder.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
             output = gallery.readAllProcessOutput();
@@ -36,19 +37,14 @@ namespace
             return juce::jmin (d, 1.0f - d);
         }
     };
-}
+} // namespace
 
 TEST_F (KitGallery, WritesEveryStateAtBothScalesWithoutAssertions)
 {
     EXPECT_EQ (exitCode, 0u) << output;
     EXPECT_FALSE (output.contains ("JUCE Assertion")) << output;
 
-    for (const auto* name : { "button-enabled", "button-hovered", "button-pressed", "button-focused", "button-toggled", "button-disabled",
-                              "combo-enabled", "combo-hovered", "combo-focused", "combo-disabled",
-                              "slider-horizontal-minimum", "slider-horizontal-maximum", "slider-vertical-focused", "slider-vertical-disabled",
-                              "knob-minimum", "knob-maximum", "knob-hovered", "knob-focused", "knob-disabled",
-                              "selector-horizontal", "selector-horizontal-hovered", "selector-horizontal-focused", "selector-horizontal-disabled", "selector-vertical",
-                              "meter-silent", "meter-full-tinted", "tooltip-titled", "tooltip-wrapped" })
+    for (const auto* name : { "button-enabled", "button-hovered", "button-pressed", "button-focused", "button-toggled", "button-disabled", "combo-enabled", "combo-hovered", "combo-focused", "combo-disabled", "slider-horizontal-minimum", "slider-horizontal-maximum", "slider-vertical-focused", "slider-vertical-disabled", "knob-minimum", "knob-maximum", "knob-hovered", "knob-focused", "knob-disabled", "selector-horizontal", "selector-horizontal-hovered", "selector-horizontal-focused", "selector-horizontal-disabled", "selector-vertical", "meter-silent", "meter-full-tinted", "tooltip-titled", "tooltip-wrapped" })
     {
         const auto single = picture (juce::String (name) + "@1x");
         const auto twice = picture (juce::String (name) + "@2x");
