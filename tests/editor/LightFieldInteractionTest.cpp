@@ -237,7 +237,9 @@ TEST_F (LightFieldInteractionTest, ADestroyedFieldLeavesNoGestureOpen)
     EXPECT_EQ (host.ends, 1);
 }
 
-TEST_F (LightFieldInteractionTest, ARealPointerDragInAWindow)
+using LightFieldInteractionOnScreen = LightFieldInteractionTest;
+
+TEST_F (LightFieldInteractionOnScreen, ARealPointerDragInAWindow)
 {
     nerio::test::RealInput input;
     if (! input.isAvailable())
