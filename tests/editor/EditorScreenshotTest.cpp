@@ -9,7 +9,7 @@ namespace
 
     /** The editor test host's screenshots at three sizes in HALL and NERIO,
         kept beside the test binary for a look (screenshots/). */
-    class EditorScreenshots : public ::testing::Test
+    class EditorScreenshotsOnScreen : public ::testing::Test
     {
     protected:
         static void SetUpTestSuite()
@@ -47,7 +47,7 @@ namespace
         static constexpr juce::Point<int> sizes[] { { 922, 620 }, { 1100, 740 }, { 1650, 1110 } };
     };
 
-    TEST_F (EditorScreenshots, ShowTheSpacesAccentInTheSelectorAndTheBrandInTheHeader)
+    TEST_F (EditorScreenshotsOnScreen, ShowTheSpacesAccentInTheSelectorAndTheBrandInTheHeader)
     {
         for (const auto size : sizes)
         {

@@ -37,7 +37,7 @@ namespace
 
     /** A real processor and the editor its createEditor() makes, owned as a
         host owns them, so a callback can delete the editor. */
-    class EditorWindow : public ::testing::Test
+    class EditorWindowOnScreen : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -128,7 +128,7 @@ namespace
         GestureEndReaction host;
     };
 
-    TEST_F (EditorWindow, OpensAtTheDesignSizeWithItsLimitsAspectAndControls)
+    TEST_F (EditorWindowOnScreen, OpensAtTheDesignSizeWithItsLimitsAspectAndControls)
     {
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1100, 740));
         EXPECT_TRUE (editor->isResizable());
@@ -152,7 +152,7 @@ namespace
         EXPECT_EQ (knob ("mix").getBounds(), editor->getLayout().mixKnob);
     }
 
-    TEST_F (EditorWindow, AHostThatAsksAgainWhileTheHookRunsIsRefused)
+    TEST_F (EditorWindowOnScreen, AHostThatAsksAgainWhileTheHookRunsIsRefused)
     {
         showOnScreen();
         knob ("decay").getValueEntry().beginEdit();
@@ -171,7 +171,7 @@ namespace
         EXPECT_TRUE (editor->commitAndCloseTransientEditors()) << "the hook works again once it is done";
     }
 
-    TEST_F (EditorWindow, AHostThatClosesTheWindowInsideTheHookEndsItAtOnce)
+    TEST_F (EditorWindowOnScreen, AHostThatClosesTheWindowInsideTheHookEndsItAtOnce)
     {
         showOnScreen();
         knob ("outTrim").getValueEntry().beginEdit();
@@ -185,7 +185,7 @@ namespace
         EXPECT_EQ (editor, nullptr);
     }
 
-    TEST_F (EditorWindow, AHostThatClosesTheWindowDuringARefreshEndsTheRefresh)
+    TEST_F (EditorWindowOnScreen, AHostThatClosesTheWindowDuringARefreshEndsTheRefresh)
     {
         showOnScreen();
         nerio::test::setPlainValue (*processor, "duckAmount", 50.0f);
@@ -201,7 +201,7 @@ namespace
         EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor == nullptr; }));
     }
 
-    TEST_F (EditorWindow, HidingTheWindowClosesEveryBox)
+    TEST_F (EditorWindowOnScreen, HidingTheWindowClosesEveryBox)
     {
         showOnScreen();
         knob ("decay").getValueEntry().beginEdit();
@@ -217,7 +217,7 @@ namespace
         EXPECT_FALSE (card.getKnob (0).getValueEntry().isEditing());
     }
 
-    TEST_F (EditorWindow, TheRefreshEndsTheIntroAndFollowsWhatChangedBehindTheWindow)
+    TEST_F (EditorWindowOnScreen, TheRefreshEndsTheIntroAndFollowsWhatChangedBehindTheWindow)
     {
         showOnScreen();
         EXPECT_NE (editor->getIntro().phase, 0);
@@ -249,7 +249,7 @@ namespace
         EXPECT_DOUBLE_EQ (knob ("decay").getDisplayMaximum(), 0.0);
     }
 
-    TEST_F (EditorWindow, ThePredelayReadoutFollowsTheHostTempo)
+    TEST_F (EditorWindowOnScreen, ThePredelayReadoutFollowsTheHostTempo)
     {
         showOnScreen();
         EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getSyncReadoutText() == "PREDELAY FREE"; }));
@@ -264,7 +264,7 @@ namespace
         EXPECT_FALSE (knob ("predelay").isStored());
     }
 
-    TEST_F (EditorWindow, ABackdropRenderedDuringASpaceChangeIsRenderedAgainInTheFinalColours)
+    TEST_F (EditorWindowOnScreen, ABackdropRenderedDuringASpaceChangeIsRenderedAgainInTheFinalColours)
     {
         showOnScreen();
         ASSERT_TRUE (nerio::test::pumpUntil ([&] { return editor->getIntro().phase == 0; }, 3000));
@@ -289,7 +289,7 @@ namespace
             EXPECT_EQ (afterChange.getPixelAt (point.x, point.y), fresh.getPixelAt (point.x, point.y)) << point.toString();
     }
 
-    TEST_F (EditorWindow, RefreshesFollowVerticalBlanksAndTheWatchdogWhenTheyStop)
+    TEST_F (EditorWindowOnScreen, RefreshesFollowVerticalBlanksAndTheWatchdogWhenTheyStop)
     {
         showOnScreen();
 
@@ -323,7 +323,7 @@ namespace
         EXPECT_LE (fromWatchdog, 31);
     }
 
-    TEST (EditorLifetime, OpeningAndClosingAHundredTimesLeavesNothingBehind)
+    TEST (EditorLifetimeOnScreen, OpeningAndClosingAHundredTimesLeavesNothingBehind)
     {
         NerioReverbAudioProcessor processor;
         for (int i = 0; i < 100; ++i)
