@@ -136,8 +136,7 @@ namespace
     }
 
     /** Runs one command; false (with a message) stops the script. */
-    bool runCommand (const juce::String& command, NerioReverbAudioProcessor& processor, juce::AudioProcessorEditor& editor,
-                     SignalFeed& feed, nerio::test::RealInput& input, const juce::File& out)
+    bool runCommand (const juce::String& command, NerioReverbAudioProcessor& processor, juce::AudioProcessorEditor& editor, SignalFeed& feed, nerio::test::RealInput& input, const juce::File& out)
     {
         const auto words = juce::StringArray::fromTokens (command, " \t", "\"");
         const auto verb = words[0];
