@@ -14,6 +14,9 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
+#if NERIO_TIMING_UNRELIABLE
+            return; // the script's waits are too short for this build's frames
+#endif
             folder = juce::File (NERIO_TEST_OUTPUT_DIR).getChildFile ("screenshots");
             folder.deleteRecursively();
 
@@ -48,6 +51,9 @@ namespace
 
     TEST_F (EditorScreenshotsOnScreen, ShowTheSpacesAccentInTheSelectorAndTheBrandInTheHeader)
     {
+#if NERIO_TIMING_UNRELIABLE
+        GTEST_SKIP() << "screenshots are taken in the optimised build";
+#endif
         for (const auto size : sizes)
         {
             SCOPED_TRACE (size.toString());

@@ -21,6 +21,18 @@ namespace
 {
     using Editor = NerioReverbAudioProcessorEditor;
 
+    /** How long a test waits for the refresh to catch up: frames are slow in
+        the sanitizer build, and every wait ends as soon as its condition holds. */
+    constexpr int patienceMs = 20000;
+
+    /** Tests that measure time (refresh rates, a resize inside a 280 ms
+        colour change) only mean something in an optimised build. */
+#if NERIO_TIMING_UNRELIABLE
+#define SKIP_WHERE_TIMING_IS_UNRELIABLE() GTEST_SKIP() << "frames are too slow in this build to time them"
+#else
+#define SKIP_WHERE_TIMING_IS_UNRELIABLE() (void) 0
+#endif
+
     /** Plays the host's part in gestures: runs a reaction when a change
         gesture ends, as a host reacting synchronously may. */
     struct GestureEndReaction : juce::AudioProcessorListener
@@ -50,23 +62,28 @@ namespace
         void TearDown() override
         {
             processor->removeListener (&host);
-            closeWindow();
-            editor.reset();
+            closeEditor();
+            window.reset();
             processor.reset();
         }
 
+        /** The editor inside a host's window of its own, as plug-in hosts and
+            the standalone application show it: closing the editor leaves the
+            host's window (and its native peer) alone. */
         void showOnScreen()
         {
-            window = std::make_unique<nerio::test::DesktopWindow> (*editor, editor->getBounds().withPosition (40, 40));
+            frame.setSize (editor->getWidth(), editor->getHeight());
+            frame.addAndMakeVisible (*editor);
+            window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
             ASSERT_TRUE (editor->isShowing());
         }
 
-        void closeWindow() { window.reset(); }
-
-        /** The host closes the window: off the screen, then deleted. */
+        /** The host closes the editor as a plug-in wrapper does: the
+            processor is told, then the editor deleted. */
         void closeEditor()
         {
-            window.reset();
+            if (editor != nullptr)
+                processor->editorBeingDeleted (editor.get());
             editor.reset();
         }
 
@@ -124,6 +141,7 @@ namespace
 
         std::unique_ptr<NerioReverbAudioProcessor> processor;
         std::unique_ptr<Editor> editor;
+        juce::Component frame;
         std::unique_ptr<nerio::test::DesktopWindow> window;
         nerio::test::RealInput input;
         GestureEndReaction host;
@@ -193,7 +211,8 @@ namespace
         showOnScreen();
         nerio::test::setPlainValue (*processor, "duckAmount", 50.0f);
         ASSERT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return ! knob ("duckAttack").isStored(); }));
+                                             { return ! knob ("duckAttack").isStored(); },
+                                             patienceMs));
         wheelOver (knob ("duckAttack"));
 
         // Duck at zero marks ATK stored on the next frame, which ends ATK's
@@ -204,7 +223,8 @@ namespace
         nerio::test::setPlainValue (*processor, "duckAmount", 0.0f);
 
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor == nullptr; }));
+                                             { return editor == nullptr; },
+                                             patienceMs));
     }
 
     TEST_F (EditorWindowOnScreen, HidingTheWindowClosesEveryBox)
@@ -229,26 +249,30 @@ namespace
         EXPECT_NE (editor->getIntro().phase, 0);
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
                                              { return editor->getIntro().phase == 0; },
-                                             3000));
+                                             patienceMs));
 
         auto& slotA = button ("A");
         auto& slotB = button ("B");
         ASSERT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return slotA.getToggleState() && ! slotB.getToggleState(); }));
+                                             { return slotA.getToggleState() && ! slotB.getToggleState(); },
+                                             patienceMs));
 
         processor->selectComparisonSlot (true);
         processor->mixLock = true;
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return slotB.getToggleState() && ! slotA.getToggleState() && button ("LOCK").getToggleState(); }));
+                                             { return slotB.getToggleState() && ! slotA.getToggleState() && button ("LOCK").getToggleState(); },
+                                             patienceMs));
 
         processor->setCurrentProgram (5);
         auto& presets = find<tessan::presets::PresetComboBox>();
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return presets.getSelectedId() == 6; }));
+                                             { return presets.getSelectedId() == 6; },
+                                             patienceMs));
 
         nerio::test::setPlainValue (*processor, "space", 6.0f);
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor->getAppliedSpace() == 6; }));
+                                             { return editor->getAppliedSpace() == 6; },
+                                             patienceMs));
         EXPECT_EQ (knob ("decay").getDisplayName(), "WINDOW");
         EXPECT_EQ (knob ("bloom").getDisplayName(), "SLOPE");
         EXPECT_DOUBLE_EQ (knob ("decay").getDisplayMaximum(), (double) 1.2f);
@@ -256,7 +280,8 @@ namespace
 
         nerio::test::setPlainValue (*processor, "space", 2.0f);
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor->getAppliedSpace() == 2; }));
+                                             { return editor->getAppliedSpace() == 2; },
+                                             patienceMs));
         EXPECT_EQ (knob ("size").getDisplayName(), "ER SIZE");
         EXPECT_TRUE (knob ("bloom").isStored());
         EXPECT_DOUBLE_EQ (knob ("decay").getDisplayMaximum(), 0.0);
@@ -266,30 +291,35 @@ namespace
     {
         showOnScreen();
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor->getSyncReadoutText() == "PREDELAY FREE"; }));
+                                             { return editor->getSyncReadoutText() == "PREDELAY FREE"; },
+                                             patienceMs));
 
         nerio::test::setPlainValue (*processor, "predelaySync", 7.0f); // 1/8D
         processor->lastHostBpm = 120.0;
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor->getSyncReadoutText() == "375.0 ms SYNC"; }));
+                                             { return editor->getSyncReadoutText() == "375.0 ms SYNC"; },
+                                             patienceMs));
         EXPECT_TRUE (knob ("predelay").isStored());
 
         processor->lastHostBpm = 20.0;
         EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor->getSyncReadoutText() == "NO TEMPO / MANUAL"; }));
+                                             { return editor->getSyncReadoutText() == "NO TEMPO / MANUAL"; },
+                                             patienceMs));
         EXPECT_FALSE (knob ("predelay").isStored());
     }
 
     TEST_F (EditorWindowOnScreen, ABackdropRenderedDuringASpaceChangeIsRenderedAgainInTheFinalColours)
     {
+        SKIP_WHERE_TIMING_IS_UNRELIABLE();
         showOnScreen();
         ASSERT_TRUE (nerio::test::pumpUntil ([&]
                                              { return editor->getIntro().phase == 0; },
-                                             3000));
+                                             patienceMs));
 
         nerio::test::setPlainValue (*processor, "space", 7.0f);
         ASSERT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor->getAppliedSpace() == 7; }));
+                                             { return editor->getAppliedSpace() == 7; },
+                                             patienceMs));
         EXPECT_TRUE (editor->isBackdropFading());
         nerio::test::pumpMessages (40);
         editor->setSize (1200, 807); // renders the backdrop in the colours of the moment
@@ -297,7 +327,8 @@ namespace
         ASSERT_NE (passing, juce::Colour (0xffffd37a));
 
         ASSERT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return editor->getPrimaryAccent() == juce::Colour (0xffffd37a); }));
+                                             { return editor->getPrimaryAccent() == juce::Colour (0xffffd37a); },
+                                             patienceMs));
         nerio::test::pumpMessages (50);
         const auto afterChange = editor->createComponentSnapshot (editor->getLocalBounds());
 
@@ -311,6 +342,7 @@ namespace
 
     TEST_F (EditorWindowOnScreen, RefreshesFollowVerticalBlanksAndTheWatchdogWhenTheyStop)
     {
+        SKIP_WHERE_TIMING_IS_UNRELIABLE();
         showOnScreen();
 
         // Each refresh stamps the frame clock, so counting new stamps counts refreshes.
@@ -353,6 +385,7 @@ namespace
             editor->addToDesktop (0);
             editor->setVisible (true);
             nerio::test::pumpMessages (i % 10 == 0 ? 40 : 2);
+            processor.editorBeingDeleted (editor.get());
             editor.reset();
             EXPECT_EQ (processor.getActiveEditor(), nullptr);
         }

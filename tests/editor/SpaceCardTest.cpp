@@ -1,6 +1,7 @@
 #include "editor/SpaceCard.h"
 #include "core/NerioReverbAudioProcessor.h"
 #include "support/ProcessorAccess.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,13 @@ namespace
         EXPECT_EQ (card.getIntervalSelector().getWidth(), 0);
     }
 
-    TEST_F (SpaceCardTest, TypedTextIsDroppedWhenAnotherCardKnobActs)
+    TEST (SpaceCardOnScreen, TypedTextIsDroppedWhenAnotherCardKnobActs)
     {
+        NerioReverbAudioProcessor processor;
+        SpaceCard card { processor.apvts };
+        card.setSize (416, 160);
+        const nerio::test::DesktopWindow window (card, { 40, 40, 416, 160 });
+
         auto& diffusion = card.getKnob (0).getValueEntry();
         diffusion.beginEdit();
         diffusion.getEditor().setText ("12", false);

@@ -221,6 +221,7 @@ int main (int argc, char** argv)
                         break;
                     }
             }
+            processor->editorBeingDeleted (editor.get());
             editor.reset();
             feed.reset();
         }
