@@ -13,4 +13,7 @@ namespace loom5::glass::palette
     inline const juce::Colour field { 0xff1b1f26 };
     inline const juce::Colour rim { 0xff272c35 };
     inline const juce::Colour darkText { 0xff0b0d11 };
+    inline const juce::Colour bodyTop { 0xff242933 };
+    inline const juce::Colour tick { 0xff4e555f };
+    inline const juce::Colour track { 0xff10141a };
 } // namespace loom5::glass::palette

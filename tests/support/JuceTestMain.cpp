@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "presets/PresetFolders.h"
+#include "support/BareXDisplay.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdio>
@@ -44,6 +45,9 @@ int main (int argc, char** argv)
 {
     const auto root = nerio::test::isolateUserFolders();
     requirePresetFolderInside (root, "start");
+
+    // Outlives the framework's own connection to the display.
+    const nerio::test::BareXDisplay display;
 
     int result = 0;
     {

@@ -1,0 +1,98 @@
+// The kit gallery runs on the test display, writes every picture, fires no
+// framework assertion, and a few pixels prove the look: the accent of a
+// selector's pill, the disabled opacity and a knob's value arc.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct KitGallery : ::testing::Test
+    {
+        static inline juce::File folder;
+        static inline juce::String output;
+        static inline juce::uint32 exitCode = 0xffffffff;
+
+        static void SetUpTestSuite()
+        {
+            // Inside this run's own home, which the test main removes.
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("kit-gallery");
+            juce::ChildProcess gallery;
+            ASSERT_TRUE (gallery.start (juce::StringArray { NERIO_KIT_GALLERY, folder.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+            output = gallery.readAllProcessOutput();
+            gallery.waitForProcessToFinish (120000);
+            exitCode = gallery.getExitCode();
+        }
+
+        static void TearDownTestSuite() { folder.deleteRecursively(); }
+
+        static juce::Image picture (const juce::String& name)
+        {
+            return juce::ImageFileFormat::loadFrom (folder.getChildFile (name + ".png"));
+        }
+
+        static float hueDistance (float a, float b)
+        {
+            const auto d = std::abs (a - b);
+            return juce::jmin (d, 1.0f - d);
+        }
+    };
+} // namespace
+
+TEST_F (KitGallery, WritesEveryStateAtBothScalesWithoutAssertions)
+{
+    EXPECT_EQ (exitCode, 0u) << output;
+    EXPECT_FALSE (output.contains ("JUCE Assertion")) << output;
+
+    for (const auto* name : { "button-enabled", "button-hovered", "button-pressed", "button-focused", "button-toggled", "button-disabled", "combo-enabled", "combo-hovered", "combo-focused", "combo-disabled", "slider-horizontal-minimum", "slider-horizontal-maximum", "slider-vertical-focused", "slider-vertical-disabled", "knob-minimum", "knob-maximum", "knob-hovered", "knob-focused", "knob-disabled", "selector-horizontal", "selector-horizontal-hovered", "selector-horizontal-focused", "selector-horizontal-disabled", "selector-vertical", "meter-silent", "meter-full-tinted", "tooltip-titled", "tooltip-wrapped" })
+    {
+        const auto single = picture (juce::String (name) + "@1x");
+        const auto twice = picture (juce::String (name) + "@2x");
+        ASSERT_TRUE (single.isValid()) << name;
+        ASSERT_TRUE (twice.isValid()) << name;
+        EXPECT_EQ (twice.getWidth(), 2 * single.getWidth()) << name;
+        EXPECT_EQ (twice.getHeight(), 2 * single.getHeight()) << name;
+    }
+    EXPECT_TRUE (picture ("contact-sheet").isValid());
+}
+
+TEST_F (KitGallery, SelectorPillCarriesTheAccent)
+{
+    // Five 100 px cells under a 17 px caption row; cell 2 is selected. A
+    // point in the pill's lower half, left of its label.
+    const auto selector = picture ("selector-horizontal@1x");
+    ASSERT_TRUE (selector.isValid());
+    const auto pill = selector.getPixelAt (215, 36);
+    EXPECT_LT (hueDistance (pill.getHue(), juce::Colour (0xffff4a2b).getHue()), 0.03f) << pill.toDisplayString (true);
+    EXPECT_GT (pill.getSaturation(), 0.5f);
+    EXPECT_LT (selector.getPixelAt (15, 36).getSaturation(), 0.3f); // an unselected cell is the dark track
+
+    const auto recoloured = picture ("selector-horizontal-recoloured@2x").getPixelAt (2 * 415, 2 * 36);
+    EXPECT_LT (hueDistance (recoloured.getHue(), juce::Colour (0xff2b8cff).getHue()), 0.03f) << recoloured.toDisplayString (true);
+}
+
+TEST_F (KitGallery, DisabledControlsDrawAtThirtyEightPercent)
+{
+    // Inside the button's body, opaque when enabled.
+    EXPECT_EQ (picture ("button-enabled@1x").getPixelAt (20, 16).getAlpha(), 255);
+    EXPECT_NEAR (picture ("button-disabled@1x").getPixelAt (20, 16).getAlpha(), 0.38 * 255, 2.0);
+    EXPECT_NEAR (picture ("button-disabled@2x").getPixelAt (40, 32).getAlpha(), 0.38 * 255, 2.0);
+    // The knob body at its centre.
+    EXPECT_EQ (picture ("knob-middle@1x").getPixelAt (50, 50).getAlpha(), 255);
+    EXPECT_NEAR (picture ("knob-disabled@1x").getPixelAt (50, 50).getAlpha(), 0.38 * 255, 2.0);
+}
+
+TEST_F (KitGallery, KnobValueArcAppearsAboveTheMinimum)
+{
+    // A 100 px knob: arc radius 39.5 around (50, 50); twelve o'clock lies half
+    // way round, so the arc passes it at the maximum and not at the minimum.
+    for (const auto scale : { 1, 2 })
+    {
+        const auto suffix = "@" + juce::String (scale) + "x";
+        const auto atMaximum = picture ("knob-maximum" + suffix).getPixelAt (50 * scale, 11 * scale);
+        const auto atMinimum = picture ("knob-minimum" + suffix).getPixelAt (50 * scale, 11 * scale);
+        EXPECT_LT (hueDistance (atMaximum.getHue(), juce::Colour (0xffff4a2b).getHue()), 0.04f) << atMaximum.toDisplayString (true);
+        EXPECT_GT (atMaximum.getSaturation(), 0.5f) << scale;
+        EXPECT_LT (atMinimum.getSaturation(), 0.3f) << atMinimum.toDisplayString (true);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "kit/GlassLookAndFeel.h"
+#include "support/RealInput.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nerio::gallery
+{
+    /** The kit gallery's stage: a window on the display with the glass look,
+        where each control family places its controls, puts them in their
+        states and shoots them at display scales 1 and 2 into PNG files. */
+    class Gallery
+    {
+    public:
+        explicit Gallery (const juce::File& folder);
+        ~Gallery();
+
+        loom5::glass::GlassLookAndFeel& look() noexcept { return glassLook; }
+
+        /** Shows a control on the stage at the given bounds, with the glass look. */
+        void place (juce::Component& control, juce::Rectangle<int> bounds);
+
+        /** Moves the real pointer over a point of the control (its centre by default). */
+        void hover (juce::Component& control, std::optional<juce::Point<int>> local = {});
+
+        /** Gives the control the keyboard focus. */
+        void focus (juce::Component& control);
+
+        /** Moves the pointer off every control and drops the focus. */
+        void rest();
+
+        /** Writes <name>@1x.png and <name>@2x.png of the control as it is now. */
+        void shoot (juce::Component& control, const juce::String& name);
+
+        /** Shoots <name>-hovered with the pointer over the point (the centre
+            by default) and <name>-focused with the keyboard focus, then rests. */
+        void shootHoveredAndFocused (juce::Component& control, const juce::String& name, std::optional<juce::Point<int>> local = {});
+
+        /** Writes contact-sheet.png with every shot taken so far; false on a
+            failed write. */
+        bool writeContactSheet();
+
+        /** False once a file could not be written. */
+        bool allWritten() const noexcept { return written; }
+
+    private:
+        struct Shot
+        {
+            juce::String name;
+            juce::Image image;
+        };
+
+        bool writePng (const juce::Image& image, const juce::String& fileName);
+
+        juce::File folder;
+        test::RealInput input;
+        loom5::glass::GlassLookAndFeel glassLook;
+        std::unique_ptr<juce::Component> stage;
+        std::unique_ptr<test::DesktopWindow> window;
+        std::vector<Shot> shots;
+        bool written = true;
+    };
+
+    // One function per control family; each shows its controls in every state.
+    void shootButtons (Gallery&);
+    void shootComboBoxes (Gallery&);
+    void shootLinearSliders (Gallery&);
+    void shootKnobs (Gallery&);
+    void shootSegmentSelectors (Gallery&);
+    void shootFlatMeters (Gallery&);
+    void shootTooltips (Gallery&);
+} // namespace nerio::gallery
