@@ -6,6 +6,7 @@
 #include "editor/DefaultFeel.h"
 #include "editor/ExactKnobLayout.h"
 #include "support/ProcessorAccess.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,21 @@ namespace
         bool guard = true;
         int events = 0;
 
-        ExactKnobTest() { make ("decay", "DECAY", 2.0, "s", false); }
+        // On screen, as in the editor: the value box takes the keyboard focus.
+        std::unique_ptr<nerio::test::DesktopWindow> window;
+
+        ExactKnobTest()
+        {
+            holder.setSize (400, 300);
+            window = std::make_unique<nerio::test::DesktopWindow> (holder, juce::Rectangle<int> (100, 100, 400, 300));
+            make ("decay", "DECAY", 2.0, "s", false);
+        }
+
+        ~ExactKnobTest() override
+        {
+            knob.reset();
+            window.reset();
+        }
 
         void make (const juce::String& id, const juce::String& name, double defaultValue, const juce::String& unit, bool utility)
         {
