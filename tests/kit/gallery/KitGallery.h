@@ -17,10 +17,11 @@ namespace nerio::gallery
     class Gallery
     {
     public:
-        explicit Gallery (const juce::File& folder);
+        /** A stage in the kit's glass look, or in the look given (a product's own). */
+        explicit Gallery (const juce::File& folder, std::unique_ptr<loom5::glass::GlassLookAndFeel> lookToUse = nullptr);
         ~Gallery();
 
-        loom5::glass::GlassLookAndFeel& look() noexcept { return glassLook; }
+        loom5::glass::GlassLookAndFeel& look() noexcept { return *glassLook; }
 
         /** Shows a control on the stage at the given bounds, with the glass look. */
         void place (juce::Component& control, juce::Rectangle<int> bounds);
@@ -55,7 +56,7 @@ namespace nerio::gallery
 
         juce::File folder;
         test::RealInput input;
-        loom5::glass::GlassLookAndFeel glassLook;
+        std::unique_ptr<loom5::glass::GlassLookAndFeel> glassLook;
         std::unique_ptr<juce::Component> stage;
         std::vector<Shot> shots;
         bool written = true;
