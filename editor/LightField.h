@@ -123,11 +123,13 @@ private:
     float currentRatio (int band) const;
     void resetBand (int band);
     void createRatioEntry (int band);
-    void cancelRatioEntry (int band);
+    /** Ends a ratio box's step gesture and drops its typed text; false when
+        that deleted the field. */
+    bool cancelRatioEntry (int band);
     float rawValue (const juce::String& id) const;
 
     // Painting, in the order of the layers.
-    void paintHistory (juce::Graphics&, float intensity) const;
+    void paintHistory (juce::Graphics&, float intensity);
     void paintGrid (juce::Graphics&);
     void renderGridCache (float scale);
     void paintSpectrum (juce::Graphics&, float intensity) const;
@@ -157,6 +159,7 @@ private:
     nerio::ui::LightFieldPalette palette;
     nerio::ui::LightFieldRepaintThrottle throttle;
     juce::Image gridCache;
+    juce::RectangleList<int> gridInk; // where the grid layer has anything to draw
     float gridScale = 1.0f;
     bool gridDirty = true;
     nerio::ui::LightFieldShownValues shown;

@@ -75,12 +75,21 @@ void LightField::paint (juce::Graphics& g)
     }
 }
 
-void LightField::paintHistory (juce::Graphics& g, float intensity) const
+void LightField::paintHistory (juce::Graphics& g, float intensity)
 {
     const juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     g.setOpacity (std::min (1.0f, 0.85f * intensity));
-    g.drawImage (history.getImage(), plotArea, juce::RectanglePlacement::stretchToFit);
+    const auto plot = plotArea.toNearestInt();
+    if (plot.isEmpty())
+        return;
+
+    const auto& stretched = history.getStretched (plot.getWidth(), plot.getHeight());
+    {
+        const juce::Graphics::ScopedSaveState visibleRows (g);
+        g.reduceClipRegion (plot.withTrimmedTop (history.getStretchedVisibleTop()));
+        g.drawImageAt (stretched, plot.getX(), plot.getY());
+    }
 
     if (rightInset < 1)
         return;
@@ -109,7 +118,10 @@ void LightField::paintGrid (juce::Graphics& g)
     if (! gridCache.isValid())
         return;
 
+    // The cache is mostly empty: blending only where it has lines and labels
+    // saves a whole-field blend per frame.
     const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (gridInk);
     g.setOpacity (overlayFade);
     g.drawImageTransformed (gridCache, juce::AffineTransform::scale (1.0f / gridScale));
 }
@@ -129,6 +141,9 @@ void LightField::renderGridCache (float scale)
                              juce::NativeImageType());
     juce::Graphics g (gridCache);
     g.addTransform (juce::AffineTransform::scale (scale));
+    gridInk.clear();
+    const auto ink = [this] (juce::Rectangle<float> area)
+    { gridInk.add (area.getSmallestIntegerContainer().expanded (1)); };
 
     const auto geometry = getGeometry();
     const auto& p = plotArea;
@@ -142,7 +157,9 @@ void LightField::renderGridCache (float scale)
         if (length > 0.0f)
         {
             g.setColour (major ? at (gridMajor, 0.55f) : at (gridMinor, 0.5f));
-            g.fillRect (juce::Rectangle<float> ((float) (int) geometry.xForFrequency (frequency), p.getY() + 6.0f, 1.0f, length));
+            const juce::Rectangle<float> line { (float) (int) geometry.xForFrequency (frequency), p.getY() + 6.0f, 1.0f, length };
+            g.fillRect (line);
+            ink (line);
         }
     }
 
@@ -156,7 +173,9 @@ void LightField::renderGridCache (float scale)
         if (length > 0.0f)
         {
             g.setColour (at (gridMajor, ratio == 1.0f ? 1.0f : 0.8f));
-            g.fillRect (juce::Rectangle<float> (p.getX() + 6.0f, y - 0.5f, length, 1.0f));
+            const juce::Rectangle<float> line { p.getX() + 6.0f, y - 0.5f, length, 1.0f };
+            g.fillRect (line);
+            ink (line);
         }
 
         // The lowest line is labelled with the frequency labels (".25x").
@@ -164,8 +183,10 @@ void LightField::renderGridCache (float scale)
         {
             const auto label = ratio >= 1.0f ? juce::String ((int) ratio) + "x"
                                              : juce::String (ratio, 2).trimCharactersAtStart ("0") + "x";
+            const juce::Rectangle<int> box { (int) (p.getRight() - 40.0f * s - 2.0f), (int) y - 6, (int) (40.0f * s), 12 };
             g.setColour (palette::text);
-            g.drawText (label, (int) (p.getRight() - 40.0f * s - 2.0f), (int) y - 6, (int) (40.0f * s), 12, juce::Justification::centredRight, true);
+            g.drawText (label, box, juce::Justification::centredRight, true);
+            ink (box.toFloat());
         }
     }
 

@@ -89,7 +89,8 @@ namespace loom5::glass
         }
 
         // A steady or silent signal repaints nothing.
-        const auto moved = [] (float now, float last) { return std::abs (now - last) > 0.02f; };
+        const auto moved = [] (float now, float last)
+        { return std::abs (now - last) > 0.02f; };
         if (! (moved (peakShown, lastPeak) || moved (rmsShown, lastRms) || moved (holdDb, lastHold)))
             return false;
 

@@ -33,7 +33,9 @@ namespace loom5::glass
           vertical (isVertical),
           caption (captionText),
           attachment (
-              parameter, [this] (float value) { parameterChanged (value); }, nullptr)
+              parameter, [this] (float value)
+              { parameterChanged (value); },
+              nullptr)
     {
         setTitle (caption.isNotEmpty() ? caption : juce::String ("Selector"));
         const auto joined = labels.joinIntoString (", ");
@@ -122,9 +124,9 @@ namespace loom5::glass
             return false;
 
         const auto code = key.getKeyCode();
-        const auto delta = (code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey) ? -1
+        const auto delta = (code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey)      ? -1
                            : (code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey) ? 1
-                                                                                                    : 0;
+                                                                                                   : 0;
         if (delta == 0)
             return false;
 

@@ -55,6 +55,15 @@ namespace loom5::ui::detail
         // A plain new, so the control block lives apart from the object.
         std::shared_ptr<SharedSettingsFile> created (new SharedSettingsFile());
         created->setStorageParameters (storageOptions());
+
+        // The framework opens its files on the first getUserSettings without
+        // a lock of its own, so a worker's first write racing the message
+        // thread's first read could open them twice. They are opened here,
+        // before anyone else can hold the object, and the object is made on
+        // the message thread: the file is open before any worker writes it.
+        jassert (juce::MessageManager::existsAndIsCurrentThread());
+        created->getUserSettings();
+
         sharedSlot = created;
         return created;
     }

@@ -20,7 +20,9 @@ namespace loom5::ui::detail
     {
     public:
         /** The live object, or a new one when none is alive. Safe from any
-            thread; no file is opened here. */
+            thread, but a new object must be made on the message thread: it
+            opens the file there, before any worker can write to it (asserted
+            in debug builds). */
         static std::shared_ptr<SharedSettingsFile> getShared();
 
         /** Where the file lives: $XDG_CONFIG_HOME/Tessan Audio, or

@@ -12,26 +12,23 @@ namespace loom5::ui
 
         juce::String keyName (const juce::KeyPress& key)
         {
-            const auto code = key.getKeyCode();
+            static const std::pair<int, const char*> named[] = {
+                { juce::KeyPress::backspaceKey, "DELETE" },
+                { juce::KeyPress::deleteKey, "DELETE" },
+                { juce::KeyPress::tabKey, "TAB" },
+                { juce::KeyPress::returnKey, "ENTER" },
+                { juce::KeyPress::escapeKey, "ESC" },
+                { juce::KeyPress::spaceKey, "SPACE" },
+                { juce::KeyPress::leftKey, "LEFT" },
+                { juce::KeyPress::upKey, "UP" },
+                { juce::KeyPress::rightKey, "RIGHT" },
+                { juce::KeyPress::downKey, "DOWN" },
+            };
 
-            if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
-                return "DELETE";
-            if (code == juce::KeyPress::tabKey)
-                return "TAB";
-            if (code == juce::KeyPress::returnKey)
-                return "ENTER";
-            if (code == juce::KeyPress::escapeKey)
-                return "ESC";
-            if (code == juce::KeyPress::spaceKey)
-                return "SPACE";
-            if (code == juce::KeyPress::leftKey)
-                return "LEFT";
-            if (code == juce::KeyPress::upKey)
-                return "UP";
-            if (code == juce::KeyPress::rightKey)
-                return "RIGHT";
-            if (code == juce::KeyPress::downKey)
-                return "DOWN";
+            const auto code = key.getKeyCode();
+            for (const auto& [keyCode, name] : named)
+                if (code == keyCode)
+                    return name;
 
             const auto character = key.getTextCharacter();
             if (static_cast<juce::uint32> (character) >= 33)
@@ -42,7 +39,7 @@ namespace loom5::ui
 
             return juce::String::charToString (static_cast<juce::juce_wchar> (code)).toUpperCase();
         }
-    }
+    } // namespace
 
     juce::String shortcutKeyText (const juce::KeyPress& key)
     {

@@ -104,4 +104,12 @@ namespace tessan::platform
         const char* value = std::getenv (name);
         return value != nullptr ? std::string (value) : std::string();
     }
+
+    long readEnvironmentInteger (const char* name)
+    {
+        // strtol rather than atol: the same reading, without atol's undefined
+        // result for a number out of range (strtol saturates).
+        const char* value = std::getenv (name);
+        return value != nullptr ? std::strtol (value, nullptr, 10) : 0L;
+    }
 }

@@ -41,4 +41,8 @@ namespace tessan::platform
 
     /** Reads an environment variable; empty when unset. */
     std::string readEnvironment (const char* name);
+
+    /** An environment variable read as a decimal integer the way atol reads
+        it (leading digits only, so "yes" is 0); 0 when unset. */
+    long readEnvironmentInteger (const char* name);
 }

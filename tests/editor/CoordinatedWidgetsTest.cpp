@@ -191,7 +191,9 @@ TEST_F (SelectorTest, AHostThatDeletesTheSelectorInsideTheGestureStillSeesItEnd)
     EXPECT_TRUE (host.balanced());
 }
 
-TEST_F (SelectorTest, TooltipIsTheSegmentsTipOrTheSelectorsOwn)
+using SelectorOnScreen = SelectorTest;
+
+TEST_F (SelectorOnScreen, TooltipIsTheSegmentsTipOrTheSelectorsOwn)
 {
     nerio::test::RealInput input;
     if (! input.isAvailable())

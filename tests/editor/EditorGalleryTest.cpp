@@ -17,7 +17,8 @@ namespace
 
         static void SetUpTestSuite()
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nerio-editor-gallery", {}, false);
+            // Inside this run's own home, which the test main removes.
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("editor-gallery");
             juce::ChildProcess gallery;
             ASSERT_TRUE (gallery.start (juce::StringArray { NERIO_EDITOR_GALLERY, folder.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
             output = gallery.readAllProcessOutput();

@@ -17,7 +17,7 @@ namespace
 {
     const ModifierKeys left (ModifierKeys::leftButtonModifier);
 
-    struct ExactKnobTest : ::testing::Test
+    struct ExactKnobOnScreen : ::testing::Test
     {
         NerioReverbAudioProcessor processor;
         nerio::test::GestureRecorder host { processor };
@@ -31,14 +31,14 @@ namespace
         // On screen, as in the editor: the value box takes the keyboard focus.
         std::unique_ptr<nerio::test::DesktopWindow> window;
 
-        ExactKnobTest()
+        ExactKnobOnScreen()
         {
             holder.setSize (400, 300);
             window = std::make_unique<nerio::test::DesktopWindow> (holder, juce::Rectangle<int> (100, 100, 400, 300));
             make ("decay", "DECAY", 2.0, "s", false);
         }
 
-        ~ExactKnobTest() override
+        ~ExactKnobOnScreen() override
         {
             knob.reset();
             window.reset();
@@ -137,7 +137,7 @@ TEST (ExactKnobCaption, StoredSuffixShortensThenTheSpacingGoes)
     EXPECT_EQ (exactKnobCaption ("MIX", false, 0.5f, 200).font.getHeight(), 9.5f);
 }
 
-TEST_F (ExactKnobTest, TypedValuesGoThroughTheUnitAsOneGesture)
+TEST_F (ExactKnobOnScreen, TypedValuesGoThroughTheUnitAsOneGesture)
 {
     EXPECT_TRUE (type ("2500 ms"));
     EXPECT_FLOAT_EQ (value(), 2.5f);
@@ -153,7 +153,7 @@ TEST_F (ExactKnobTest, TypedValuesGoThroughTheUnitAsOneGesture)
     EXPECT_EQ (box().getDescription(), "Invalid value. Enter 1 kHz to 20 kHz");
 }
 
-TEST_F (ExactKnobTest, DisplayMaximumNarrowsWhatIsShownAndAccepted)
+TEST_F (ExactKnobOnScreen, DisplayMaximumNarrowsWhatIsShownAndAccepted)
 {
     nerio::test::setPlainValue (processor, "decay", 5.0f);
     knob->setDisplayMaximum (1.2);
@@ -186,7 +186,7 @@ TEST_F (ExactKnobTest, DisplayMaximumNarrowsWhatIsShownAndAccepted)
     EXPECT_DOUBLE_EQ (slider().getMaximum(), 60.0);
 }
 
-TEST_F (ExactKnobTest, StoredDropsTypedTextDisablesInputAndMarksTheName)
+TEST_F (ExactKnobOnScreen, StoredDropsTypedTextDisablesInputAndMarksTheName)
 {
     box().beginEdit();
     box().getEditor().setText ("7", true);
@@ -209,7 +209,7 @@ TEST_F (ExactKnobTest, StoredDropsTypedTextDisablesInputAndMarksTheName)
     EXPECT_EQ (box().getTooltip(), "DECAY tip");
 }
 
-TEST_F (ExactKnobTest, HookAndGuardDecideBeforeAnyChange)
+TEST_F (ExactKnobOnScreen, HookAndGuardDecideBeforeAnyChange)
 {
     guard = false;
     press();
@@ -237,7 +237,7 @@ TEST_F (ExactKnobTest, HookAndGuardDecideBeforeAnyChange)
     EXPECT_EQ (host.begins, 0);
 }
 
-TEST_F (ExactKnobTest, FocusLossOrHidingEndsADragAndItsGestureAtOnce)
+TEST_F (ExactKnobOnScreen, FocusLossOrHidingEndsADragAndItsGestureAtOnce)
 {
     for (const auto endFromOutside : { 0, 1, 2 })
     {
@@ -264,7 +264,7 @@ TEST_F (ExactKnobTest, FocusLossOrHidingEndsADragAndItsGestureAtOnce)
     }
 }
 
-TEST_F (ExactKnobTest, WheelAndKeyStepsAreOneGestureUntilAPress)
+TEST_F (ExactKnobOnScreen, WheelAndKeyStepsAreOneGestureUntilAPress)
 {
     wheelUp();
     wheelUp();
@@ -281,20 +281,20 @@ TEST_F (ExactKnobTest, WheelAndKeyStepsAreOneGestureUntilAPress)
     EXPECT_TRUE (host.balanced());
 }
 
-TEST_F (ExactKnobTest, AHookThatDeletesTheKnobEndsEveryInputThere)
+TEST_F (ExactKnobOnScreen, AHookThatDeletesTheKnobEndsEveryInputThere)
 {
-    const std::vector<std::function<void (ExactKnobTest&)>> inputs {
-        [] (ExactKnobTest& t)
+    const std::vector<std::function<void (ExactKnobOnScreen&)>> inputs {
+        [] (ExactKnobOnScreen& t)
         { t.press(); },
-        [] (ExactKnobTest& t)
+        [] (ExactKnobOnScreen& t)
         { t.slider().mouseDoubleClick (t.event (t.slider(), { 50.0f, 50.0f }, left, 2)); },
-        [] (ExactKnobTest& t)
+        [] (ExactKnobOnScreen& t)
         { t.wheelUp(); },
-        [] (ExactKnobTest& t)
+        [] (ExactKnobOnScreen& t)
         { t.slider().keyPressed (juce::KeyPress (juce::KeyPress::upKey)); },
-        [] (ExactKnobTest& t)
+        [] (ExactKnobOnScreen& t)
         { t.box().mouseDown (t.event (t.box(), { 5.0f, 5.0f }, left)); },
-        [] (ExactKnobTest& t)
+        [] (ExactKnobOnScreen& t)
         { t.box().keyPressed (juce::KeyPress (juce::KeyPress::upKey)); },
     };
 

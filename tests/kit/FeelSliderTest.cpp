@@ -8,6 +8,7 @@
 #include "support/RealInput.h"
 
 #include <X11/keysym.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using loom5::test::HostStandIn;
@@ -32,14 +33,15 @@ namespace
         return ! open;
     }
 
-    struct FeelSliderTest : ::testing::Test
+    struct FeelSliderOnScreen : ::testing::Test
     {
-        FeelSliderTest()
+        FeelSliderOnScreen()
         {
             slider->setSliderStyle (juce::Slider::LinearHorizontal);
             slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
             slider->setWantsKeyboardFocus (true);
-            slider->onBeforeInteraction = [this] { ++hookRuns; };
+            slider->onBeforeInteraction = [this]
+            { ++hookRuns; };
             attachment = std::make_unique<juce::SliderParameterAttachment> (*host.parameter, *slider);
             // After the attachment, which sets the parameter's default there.
             slider->setDoubleClickReturnValue (true, 25.0);
@@ -67,9 +69,9 @@ namespace
         RealInput input;
         int hookRuns = 0;
     };
-}
+} // namespace
 
-TEST_F (FeelSliderTest, DragsFullyOrTenTimesFinerWithTheFineModifier)
+TEST_F (FeelSliderOnScreen, DragsFullyOrTenTimesFinerWithTheFineModifier)
 {
     input.moveTo (at (0));
     input.press();
@@ -96,7 +98,28 @@ TEST_F (FeelSliderTest, DragsFullyOrTenTimesFinerWithTheFineModifier)
     EXPECT_TRUE (everyValueInsideAGesture (host.calls));
 }
 
-TEST_F (FeelSliderTest, ResetClickIsOneGestureAndAMoveAfterItChangesNothing)
+TEST_F (FeelSliderOnScreen, CoarseDragsSnapToTheGridAndFineDragsAreNeverSnapped)
+{
+    // A grid this wide with this tolerance catches every coarse value.
+    slider->feel.snapInterval = 10.0;
+    slider->feel.snapTolerance = 5.0;
+    // The value makes a round trip through a single-precision parameter.
+    const auto offGrid = [this]
+    { return std::abs (slider->getValue() - 10.0 * std::round (slider->getValue() / 10.0)); };
+
+    input.moveTo (at (0));
+    input.press();
+    input.moveTo (at (37));
+    EXPECT_LT (offGrid(), 1.0e-4) << slider->getValue();
+
+    input.keyDown (XK_Shift_L);
+    input.moveTo (at (60));
+    EXPECT_GT (offGrid(), 0.1) << slider->getValue();
+    input.keyUp (XK_Shift_L);
+    input.release();
+}
+
+TEST_F (FeelSliderOnScreen, ResetClickIsOneGestureAndAMoveAfterItChangesNothing)
 {
     // An ordinary drag first: the base slider keeps its drag state afterwards.
     input.moveTo (at (0));
@@ -131,17 +154,19 @@ TEST_F (FeelSliderTest, ResetClickIsOneGestureAndAMoveAfterItChangesNothing)
     EXPECT_TRUE (everyValueInsideAGesture (host.calls));
 }
 
-TEST_F (FeelSliderTest, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
+TEST_F (FeelSliderOnScreen, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
 {
     input.moveTo (at (0));
     juce::uint32 lastValueAt = 0, endedAt = 0;
-    host.onValue = [&] { lastValueAt = juce::Time::getMillisecondCounter(); };
-    host.onEnd = [&] { endedAt = juce::Time::getMillisecondCounter(); };
+    host.onValue = [&]
+    { lastValueAt = juce::Time::getMillisecondCounter(); };
+    host.onEnd = [&]
+    { endedAt = juce::Time::getMillisecondCounter(); };
 
     for (int i = 0; i < 3; ++i)
         input.wheel (true);
 
-    EXPECT_DOUBLE_EQ (slider->getValue(), 65.0);  // three steps of 5 % of the travel
+    EXPECT_DOUBLE_EQ (slider->getValue(), 65.0); // three steps of 5 % of the travel
     EXPECT_TRUE (slider->isStepGestureOpen());
     EXPECT_EQ (host.count (HostStandIn::Call::begin), 1);
     EXPECT_EQ (host.count (HostStandIn::Call::end), 0);
@@ -151,18 +176,20 @@ TEST_F (FeelSliderTest, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
     input.key (XK_Down, { XK_Shift_L });
     EXPECT_DOUBLE_EQ (slider->getValue(), 64.0);
 
-    ASSERT_TRUE (nerio::test::pumpUntil ([&] { return endedAt != 0; }, 3000));
+    ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                         { return endedAt != 0; },
+                                         3000));
     EXPECT_GE (endedAt - lastValueAt, 400u);
     EXPECT_EQ (host.count (HostStandIn::Call::begin), 1);
     EXPECT_EQ (host.count (HostStandIn::Call::value), 4);
     EXPECT_EQ (host.count (HostStandIn::Call::end), 1);
-    EXPECT_EQ (hookRuns, 1);  // the hook runs at the first step of a burst only
+    EXPECT_EQ (hookRuns, 1); // the hook runs at the first step of a burst only
 
     // Ctrl + arrow is not the slider's: it goes on to the parent.
     EXPECT_FALSE (slider->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0)));
 }
 
-TEST_F (FeelSliderTest, ASliderDeletedWhenItsStepGestureEndsStopsQuietly)
+TEST_F (FeelSliderOnScreen, ASliderDeletedWhenItsStepGestureEndsStopsQuietly)
 {
     input.moveTo (at (0));
     input.wheel (true);
@@ -170,7 +197,8 @@ TEST_F (FeelSliderTest, ASliderDeletedWhenItsStepGestureEndsStopsQuietly)
 
     // The press ends the pending step gesture; the host reacts by closing the
     // window the slider lives in.
-    host.onEnd = [this] {
+    host.onEnd = [this]
+    {
         attachment.reset();
         slider.reset();
     };

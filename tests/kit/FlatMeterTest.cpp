@@ -53,7 +53,13 @@ TEST (FlatMeter, SilenceRepaintsOnlyTheFirstFrame)
 TEST (FlatMeter, ReadoutAndScalePosition)
 {
     const std::pair<float, const char*> readouts[] = {
-        { -100.0f, "-inf" }, { -90.0f, "-inf" }, { -89.96f, "-90.0" }, { -75.0f, "-75.0" }, { -12.34f, "-12.3" }, { 0.0f, "0.0" }, { 4.5f, "4.5" },
+        { -100.0f, "-inf" },
+        { -90.0f, "-inf" },
+        { -89.96f, "-90.0" },
+        { -75.0f, "-75.0" },
+        { -12.34f, "-12.3" },
+        { 0.0f, "0.0" },
+        { 4.5f, "4.5" },
     };
     for (const auto& [db, text] : readouts)
         EXPECT_EQ (flatMeterReadout (db), juce::String (text)) << db;

@@ -13,7 +13,8 @@ namespace
     {
         bool holdsSize (int size, float scale) const
         {
-            return std::any_of (knobImageSlots.begin(), knobImageSlots.end(), [=] (const KnobImageSlot& s) { return s.size == size && s.scale == scale; });
+            return std::any_of (knobImageSlots.begin(), knobImageSlots.end(), [=] (const KnobImageSlot& s)
+                                { return s.size == size && s.scale == scale; });
         }
     };
 
@@ -30,7 +31,7 @@ namespace
     };
 
     bool isAccentRed (juce::Colour c) { return c.getRed() > 180 && c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60; }
-}
+} // namespace
 
 TEST (GlassLookAndFeel, KnobValueArcShowsOnlyAboveTheMinimum)
 {
@@ -63,7 +64,8 @@ TEST (GlassLookAndFeel, DisabledControlsDrawAtTheDisabledOpacity)
     parent.addAndMakeVisible (button);
     button.setButtonText ("OK");
 
-    const auto alphaAt = [&] { return button.createComponentSnapshot (button.getLocalBounds()).getPixelAt (20, 15).getAlpha(); };
+    const auto alphaAt = [&]
+    { return button.createComponentSnapshot (button.getLocalBounds()).getPixelAt (20, 15).getAlpha(); };
     const auto enabled = alphaAt();
     EXPECT_EQ (enabled, 255);
 

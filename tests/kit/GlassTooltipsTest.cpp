@@ -28,7 +28,7 @@ namespace
     }
 
     const juce::String emDash = juce::String::fromUTF8 ("\xe2\x80\x94");
-}
+} // namespace
 
 TEST (GlassTooltips, NameBeforeTheSeparatorIsBoldAndBright)
 {

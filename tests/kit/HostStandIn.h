@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/ParameterHost.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,9 +10,9 @@ namespace loom5::test
 {
     /** A bare processor with one float parameter, listened to the way a plug-in
         wrapper listens: every gesture begin, value and gesture end is recorded
-        in order, and a test can hook its own reaction into each call, as a host
-        reacting synchronously would. */
-    class HostStandIn : public juce::AudioProcessor,
+        in order with the fake clock's time, and a test can hook its own
+        reaction into each call, as a host reacting synchronously would. */
+    class HostStandIn : public nerio::test::ParameterHost,
                         private juce::AudioProcessorListener
     {
     public:
@@ -30,8 +30,7 @@ namespace loom5::test
 
         explicit HostStandIn (juce::NormalisableRange<float> range = { 0.0f, 10.0f, 0.5f }, float defaultValue = 5.0f)
         {
-            parameter = new juce::AudioParameterFloat (juce::ParameterID { "amount", 1 }, "Amount", range, defaultValue);
-            addParameter (parameter);
+            parameter = &add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", range, defaultValue));
             addListener (this);
         }
 
@@ -47,24 +46,6 @@ namespace loom5::test
         std::vector<Call> calls;
         juce::uint32 nowMs = 0;
         std::function<void()> onBegin, onValue, onEnd;
-
-        // A processor that does nothing else.
-        const juce::String getName() const override { return "HostStandIn"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
     private:
         void record (Call::Kind kind, float normalised, const std::function<void()>& reaction)

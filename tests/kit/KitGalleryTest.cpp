@@ -15,7 +15,8 @@ namespace
 
         static void SetUpTestSuite()
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nerio-kit-gallery", {}, false);
+            // Inside this run's own home, which the test main removes.
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("kit-gallery");
             juce::ChildProcess gallery;
             ASSERT_TRUE (gallery.start (juce::StringArray { NERIO_KIT_GALLERY, folder.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
             output = gallery.readAllProcessOutput();
@@ -36,7 +37,7 @@ namespace
             return juce::jmin (d, 1.0f - d);
         }
     };
-}
+} // namespace
 
 TEST_F (KitGallery, WritesEveryStateAtBothScalesWithoutAssertions)
 {

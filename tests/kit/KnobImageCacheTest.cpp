@@ -15,10 +15,11 @@ namespace
 
         int slotsOfSize (int size) const
         {
-            return (int) std::count_if (knobImageSlots.begin(), knobImageSlots.end(), [size] (const KnobImageSlot& s) { return s.size == size; });
+            return (int) std::count_if (knobImageSlots.begin(), knobImageSlots.end(), [size] (const KnobImageSlot& s)
+                                        { return s.size == size; });
         }
     };
-}
+} // namespace
 
 TEST (KnobImageCache, ColourKeyQuantisesHueSaturationAndBrightness)
 {
@@ -111,8 +112,8 @@ TEST (KnobImageCache, ImageSideHoldsTheShadowMarginAtThePixelScale)
     };
     const Case cases[] = {
         { 40, 1.25f, 80 }, // margin 12: 64 logical pixels
-        { 50, 1.0f, 82 }, // 0.3 x 50 in single precision lies just above 15: margin 16
-        { 5, 1.0f, 14 }, // below 8 renders an 8 px body
+        { 50, 1.0f, 82 },  // 0.3 x 50 in single precision lies just above 15: margin 16
+        { 5, 1.0f, 14 },   // below 8 renders an 8 px body
         { 20, 2.0f, 64 },
     };
     for (const auto& c : cases)

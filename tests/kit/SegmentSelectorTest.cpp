@@ -22,7 +22,7 @@ namespace
         /** The host moves the parameter, as automation or a preset load would. */
         void hostSets (int index) { choice.setValueNotifyingHost (choice.convertTo0to1 ((float) index)); }
     };
-}
+} // namespace
 
 TEST (SegmentSelectorHitTest, CellsByEqualDivisionOutsideAndCaptionGiveMinusOne)
 {
@@ -93,7 +93,9 @@ TEST_F (SelectorFixture, AccessibleNamesFromCaptionAndLabels)
     EXPECT_EQ (titled.getDescription(), "");
 }
 
-TEST_F (SelectorFixture, ClicksWheelAndArrowKeysSetTheParameterAsOneGestureEach)
+using SelectorOnScreen = SelectorFixture;
+
+TEST_F (SelectorOnScreen, ClicksWheelAndArrowKeysSetTheParameterAsOneGestureEach)
 {
     nerio::test::RealInput input;
     if (! input.isAvailable())
@@ -101,11 +103,12 @@ TEST_F (SelectorFixture, ClicksWheelAndArrowKeysSetTheParameterAsOneGestureEach)
 
     hostSets (1);
     SegmentSelector selector (choice, spaces, false, "SPACE");
-    nerio::test::DesktopWindow window (selector, { 100, 100, 500, 47 });
+    nerio::test::DesktopWindow window (selector, { 700, 500, 500, 47 });
     ASSERT_TRUE (window.isReady());
     GestureLog log (choice);
 
-    const auto at = [&] (int x, int y) { return selector.localPointToGlobal (juce::Point<int> (x, y)); };
+    const auto at = [&] (int x, int y)
+    { return selector.localPointToGlobal (juce::Point<int> (x, y)); };
 
     // Cell 3 of five 100 px cells, below the caption.
     input.click (at (350, 30));

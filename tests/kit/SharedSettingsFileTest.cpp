@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-using loom5::ui::detail::SharedSettingsFile;
+#include <thread>
+
 using loom5::ui::detail::readBoolSetting;
+using loom5::ui::detail::SharedSettingsFile;
 using loom5::ui::detail::writeSetting;
 
 namespace
@@ -18,7 +20,7 @@ namespace
         void SetUp() override { settingsFile().deleteFile(); }
         void TearDown() override { settingsFile().deleteFile(); }
     };
-}
+} // namespace
 
 TEST_F (SharedSettingsFileTest, LivesInTheUserConfigurationFolder)
 {
@@ -60,7 +62,11 @@ TEST_F (SharedSettingsFileTest, DefaultsWhenTheFileIsMissingOrDamaged)
 
 TEST_F (SharedSettingsFileTest, BooleansReadThroughTheIntegerValueOfTheirText)
 {
-    struct Case { const char* stored; bool expected; };
+    struct Case
+    {
+        const char* stored;
+        bool expected;
+    };
     const Case cases[] { { "1", true }, { "7", true }, { "0", false }, { "", false }, { "yes", false } };
 
     for (const auto& c : cases)
@@ -69,4 +75,28 @@ TEST_F (SharedSettingsFileTest, BooleansReadThroughTheIntegerValueOfTheirText)
         writeSetting (settings, "showTooltips", juce::String (c.stored));
         EXPECT_EQ (readBoolSetting (settings, "showTooltips", true), c.expected) << c.stored;
     }
+}
+
+TEST_F (SharedSettingsFileTest, AWorkerWritesTheFileTheMessageThreadOpened)
+{
+    auto settings = SharedSettingsFile::getShared();
+    EXPECT_TRUE (readBoolSetting (settings, "checkForUpdates", true));
+
+    // The update check saves its answer from its own thread while the
+    // message thread goes on reading.
+    std::thread worker ([settings]
+                        {
+        for (int i = 0; i < 50; ++i)
+            writeSetting (settings, "updates.Nrv1.checkedAt", juce::String (1000 + i)); });
+
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE (readBoolSetting (settings, "checkForUpdates", true));
+
+    worker.join();
+
+    const auto xml = juce::parseXML (settingsFile());
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (xml->getChildByAttribute ("name", "updates.Nrv1.checkedAt"), nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("name", "updates.Nrv1.checkedAt")->getStringAttribute ("val"), "1049");
+    EXPECT_EQ (settings->getUserSettings()->getValue ("updates.Nrv1.checkedAt"), "1049");
 }

@@ -2,8 +2,8 @@
 #include <juce_events/juce_events.h>
 
 #include "presets/PresetFolders.h"
+#include "support/BareXDisplay.h"
 #include "support/TestEnvironment.h"
-#include "support/WindowManagerAtoms.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +46,8 @@ int main (int argc, char** argv)
     const auto root = nerio::test::isolateUserFolders();
     requirePresetFolderInside (root, "start");
 
-    // Held for the whole run, so the atoms outlive any server reset.
-    const nerio::test::WindowManagerAtomsOnDisplay windowManagerAtoms;
+    // Outlives the framework's own connection to the display.
+    const nerio::test::BareXDisplay display;
 
     int result = 0;
     {

@@ -3,72 +3,16 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-namespace juce
-{
-    // The message loop's own step; tests run without modal loops, so they
-    // pump the queue with it.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace nerio::test
 {
-    namespace
-    {
-        /** A window manager creates these atoms when it starts, and the
-            framework only looks them up. The test display has no window
-            manager, so they are made before the framework opens its
-            connection, through one that stays open for the whole run (the
-            server forgets its atoms when its last client leaves). */
-        struct WindowManagerAtoms
-        {
-            WindowManagerAtoms()
-            {
-                if (display == nullptr)
-                    return;
-                for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME", "UTF8_STRING" })
-                    XInternAtom (display, atom, False);
-                XSync (display, False);
-            }
-
-            ~WindowManagerAtoms()
-            {
-                if (display != nullptr)
-                    XCloseDisplay (display);
-            }
-
-            Display* display = XOpenDisplay (nullptr);
-        };
-
-        const WindowManagerAtoms windowManagerAtoms;
-    } // namespace
-
-    void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
-
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return condition();
-            pumpMessages (5);
-        }
-        return true;
-    }
-
     DesktopWindow::DesktopWindow (juce::Component& c, juce::Rectangle<int> screenBounds) : content (c)
     {
         content.setBounds (screenBounds);
         content.addToDesktop (0);
         content.setVisible (true);
         content.toFront (true);
-        pumpUntil ([this] { return content.isShowing() && content.getPeer() != nullptr && content.getPeer()->isFocused(); });
+        pumpUntil ([this]
+                   { return content.isShowing() && content.getPeer() != nullptr && content.getPeer()->isFocused(); });
     }
 
     DesktopWindow::~DesktopWindow()
@@ -85,7 +29,7 @@ namespace nerio::test
     namespace
     {
         Display* x (void* d) { return static_cast<Display*> (d); }
-    }
+    } // namespace
 
     RealInput::RealInput()
     {

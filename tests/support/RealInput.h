@@ -1,18 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "MessageLoop.h"
 
-#include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace nerio::test
 {
-    /** Runs the message loop for about this long. */
-    void pumpMessages (int milliseconds);
-
-    /** Runs the message loop until the condition holds or the time is up;
-        returns the condition's last answer. */
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000);
-
     /** A component on the X display in a window of its own, shown and
         given the keyboard focus, as far as a display without a window
         manager allows. Removed from the desktop when it goes. */

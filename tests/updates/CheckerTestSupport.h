@@ -4,6 +4,7 @@
 #include "updates/LoopbackHttpServer.h"
 
 #include "kit/SharedSettingsFile.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,8 @@
 #include <cstdlib>
 #include <thread>
 
-namespace juce
-{
-    // The framework's own single step of the message loop (Linux), the one its
-    // plug-in wrappers use: the tests run on the message thread and have no loop.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace nerio::test
 {
-    /** Delivers pending framework messages (change messages among them). */
-    inline void dispatchPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
-
     /** A server script that gives every request the same answer. */
     inline LoopbackHttpServer::Handler answering (int status, std::string body, std::string headers = {})
     {

@@ -2,15 +2,11 @@
 #include "updates/CheckerTestSupport.h"
 
 #include "kit/Palette.h"
-#include "support/BareXDisplay.h"
 
 namespace tessan::updates
 {
     namespace
     {
-        // Before the framework opens the display, whichever test runs first.
-        const bool displayPrepared = nerio::test::prepareBareXDisplay();
-
         /** The notice as the editor hosts it, over an answer the settings
             file remembers from an earlier run. */
         struct UpdateNoticeTest : CheckerTest
@@ -124,9 +120,10 @@ namespace tessan::updates
         }
     }
 
-    TEST_F (UpdateNoticeTest, DrawsItsTextsInAWindow)
+    using UpdateNoticeOnScreen = UpdateNoticeTest;
+
+    TEST_F (UpdateNoticeOnScreen, DrawsItsTextsInAWindow)
     {
-        ASSERT_TRUE (displayPrepared);
         juce::Component window;
         window.setSize (420, 160);
 

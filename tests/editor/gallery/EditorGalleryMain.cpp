@@ -5,6 +5,7 @@
 #include "EditorGallery.h"
 
 #include "editor/NerioLookAndFeel.h"
+#include "support/BareXDisplay.h"
 
 #include <cstdio>
 
@@ -16,6 +17,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // Outlives the framework's own connection to the display.
+    const nerio::test::BareXDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     if (! folder.createDirectory())

@@ -3,6 +3,8 @@
 // line. Needs an X display (run it under xvfb-run).
 #include "KitGallery.h"
 
+#include "support/BareXDisplay.h"
+
 #include <cstdio>
 
 int main (int argc, char** argv)
@@ -13,6 +15,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // Outlives the framework's own connection to the display.
+    const nerio::test::BareXDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     if (! folder.createDirectory())

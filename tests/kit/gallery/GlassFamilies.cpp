@@ -16,17 +16,11 @@ namespace nerio::gallery
         gallery.place (button, { 20, 20, 120, 32 });
         gallery.shoot (button, "button-enabled");
 
-        gallery.hover (button);
-        gallery.shoot (button, "button-hovered");
-        gallery.rest();
+        gallery.shootHoveredAndFocused (button, "button");
 
         button.setState (juce::Button::buttonDown);
         gallery.shoot (button, "button-pressed");
         button.setState (juce::Button::buttonNormal);
-
-        gallery.focus (button);
-        gallery.shoot (button, "button-focused");
-        gallery.rest();
 
         button.setToggleState (true, juce::dontSendNotification);
         gallery.shoot (button, "button-toggled");
@@ -48,13 +42,7 @@ namespace nerio::gallery
         gallery.place (box, { 20, 20, 180, 30 });
         gallery.shoot (box, "combo-enabled");
 
-        gallery.hover (box);
-        gallery.shoot (box, "combo-hovered");
-        gallery.rest();
-
-        gallery.focus (box);
-        gallery.shoot (box, "combo-focused");
-        gallery.rest();
+        gallery.shootHoveredAndFocused (box, "combo");
 
         box.setEnabled (false);
         gallery.shoot (box, "combo-disabled");
@@ -76,13 +64,7 @@ namespace nerio::gallery
                 gallery.shoot (slider, family + "-" + state);
             }
 
-            gallery.hover (slider);
-            gallery.shoot (slider, family + "-hovered");
-            gallery.rest();
-
-            gallery.focus (slider);
-            gallery.shoot (slider, family + "-focused");
-            gallery.rest();
+            gallery.shootHoveredAndFocused (slider, family);
 
             slider.setEnabled (false);
             gallery.shoot (slider, family + "-disabled");
@@ -102,13 +84,7 @@ namespace nerio::gallery
             gallery.shoot (knob, juce::String ("knob-") + state);
         }
 
-        gallery.hover (knob);
-        gallery.shoot (knob, "knob-hovered");
-        gallery.rest();
-
-        gallery.focus (knob);
-        gallery.shoot (knob, "knob-focused");
-        gallery.rest();
+        gallery.shootHoveredAndFocused (knob, "knob");
 
         knob.setEnabled (false);
         gallery.shoot (knob, "knob-disabled");
@@ -131,20 +107,16 @@ namespace nerio::gallery
         auto& space = host.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "space", 1 }, "Space", spaces, 2));
         const juce::StringArray eras { "MODERN", "CLASSIC", "VINTAGE" };
         auto& era = host.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "era", 1 }, "Era", eras, 0));
-        const auto select = [] (juce::AudioParameterChoice& p, int i) { p.setValueNotifyingHost (p.convertTo0to1 ((float) i)); };
+        const auto select = [] (juce::AudioParameterChoice& p, int i)
+        { p.setValueNotifyingHost (p.convertTo0to1 ((float) i)); };
 
         // Five 100 px cells under a caption: the pill of cell 2 spans x 202.5..297.5.
         loom5::glass::SegmentSelector horizontal (space, spaces, false, "SPACE");
         gallery.place (horizontal, { 20, 20, 500, 47 });
         gallery.shoot (horizontal, "selector-horizontal");
 
-        gallery.hover (horizontal, juce::Point<int> (50, 30));
-        gallery.shoot (horizontal, "selector-horizontal-hovered");
-        gallery.rest();
-
-        gallery.focus (horizontal);
-        gallery.shoot (horizontal, "selector-horizontal-focused");
-        gallery.rest();
+        // Hovering the first cell, which is not the selected one.
+        gallery.shootHoveredAndFocused (horizontal, "selector-horizontal", juce::Point<int> (50, 30));
 
         // Half way through the glide from cell 2 to cell 4, labels already moved.
         select (space, 4);

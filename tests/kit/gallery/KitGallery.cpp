@@ -6,7 +6,8 @@ namespace nerio::gallery
 {
     namespace
     {
-        const juce::Rectangle<int> stageBounds { 40, 40, 1200, 800 };
+        // Clear of the screen's top left corner, where other tests' windows open.
+        const juce::Rectangle<int> stageBounds { 360, 180, 1200, 800 };
 
         struct Stage : juce::Component
         {
@@ -21,17 +22,13 @@ namespace nerio::gallery
     {
         stage->setOpaque (true);
         stage->setLookAndFeel (glassLook.get());
-        stage->setBounds (stageBounds);
-        stage->addToDesktop (0);
-        stage->setVisible (true);
-        stage->toFront (true);
-        test::pumpUntil ([this] { return stage->getPeer() != nullptr && stage->getPeer()->isFocused(); });
+        window = std::make_unique<test::DesktopWindow> (*stage, stageBounds);
         rest();
     }
 
     Gallery::~Gallery()
     {
-        stage->removeFromDesktop();
+        window.reset();
         stage->setLookAndFeel (nullptr);
     }
 
@@ -44,14 +41,18 @@ namespace nerio::gallery
     void Gallery::hover (juce::Component& control, std::optional<juce::Point<int>> local)
     {
         input.moveTo (control.localPointToGlobal (local.value_or (control.getLocalBounds().getCentre())));
-        test::pumpUntil ([&] { return control.isMouseOver (true); }, 1000);
+        test::pumpUntil ([&]
+                         { return control.isMouseOver (true); },
+                         1000);
         test::pumpMessages (20);
     }
 
     void Gallery::focus (juce::Component& control)
     {
         control.grabKeyboardFocus();
-        test::pumpUntil ([&] { return control.hasKeyboardFocus (true); }, 1000);
+        test::pumpUntil ([&]
+                         { return control.hasKeyboardFocus (true); },
+                         1000);
     }
 
     void Gallery::rest()
@@ -71,6 +72,17 @@ namespace nerio::gallery
             writePng (image, fileName);
             shots.push_back ({ fileName.upToLastOccurrenceOf (".png", false, false), image });
         }
+    }
+
+    void Gallery::shootHoveredAndFocused (juce::Component& control, const juce::String& name, std::optional<juce::Point<int>> local)
+    {
+        hover (control, local);
+        shoot (control, name + "-hovered");
+        rest();
+
+        focus (control);
+        shoot (control, name + "-focused");
+        rest();
     }
 
     bool Gallery::writePng (const juce::Image& image, const juce::String& fileName)

@@ -38,6 +38,10 @@ namespace nerio::gallery
         /** Writes <name>@1x.png and <name>@2x.png of the control as it is now. */
         void shoot (juce::Component& control, const juce::String& name);
 
+        /** Shoots <name>-hovered with the pointer over the point (the centre
+            by default) and <name>-focused with the keyboard focus, then rests. */
+        void shootHoveredAndFocused (juce::Component& control, const juce::String& name, std::optional<juce::Point<int>> local = {});
+
         /** Writes contact-sheet.png with every shot taken so far; false on a
             failed write. */
         bool writeContactSheet();
@@ -58,6 +62,7 @@ namespace nerio::gallery
         test::RealInput input;
         std::unique_ptr<loom5::glass::GlassLookAndFeel> glassLook;
         std::unique_ptr<juce::Component> stage;
+        std::unique_ptr<test::DesktopWindow> window;
         std::vector<Shot> shots;
         bool written = true;
     };
