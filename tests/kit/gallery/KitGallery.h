@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +68,16 @@ namespace nerio::gallery
         std::vector<Shot> shots;
         bool written = true;
     };
+
+    /** A named family of controls and the function that shoots it. */
+    using Family = std::pair<const char*, void (*) (Gallery&)>;
+
+    /** The whole of a gallery program: takes the output folder from the
+        command line, shoots every family on one stage in the look that
+        makeLook makes (the kit's glass look when empty), writes the contact
+        sheet; returns the process exit code. */
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families,
+                    std::function<std::unique_ptr<loom5::glass::GlassLookAndFeel>()> makeLook = {});
 
     // One function per control family; each shows its controls in every state.
     void shootButtons (Gallery&);
