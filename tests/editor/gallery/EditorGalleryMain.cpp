@@ -10,8 +10,6 @@ int main (int argc, char** argv)
 {
     using namespace nerio::gallery;
 
-    return runGallery (argc, argv,
-                       { { "exact knobs", shootExactKnobs },
-                         { "space backgrounds", shootSpaceBackgrounds } },
-                       [] { return std::make_unique<nerio::ui::NerioLookAndFeel>(); });
+    return runGallery (argc, argv, { { "exact knobs", shootExactKnobs }, { "space backgrounds", shootSpaceBackgrounds } }, []
+                       { return std::make_unique<nerio::ui::NerioLookAndFeel>(); });
 }

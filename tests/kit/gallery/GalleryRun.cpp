@@ -8,8 +8,7 @@
 
 namespace nerio::gallery
 {
-    int runGallery (int argc, char** argv, std::initializer_list<Family> families,
-                    std::function<std::unique_ptr<loom5::glass::GlassLookAndFeel>()> makeLook)
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families, std::function<std::unique_ptr<loom5::glass::GlassLookAndFeel>()> makeLook)
     {
         if (argc != 2)
         {
