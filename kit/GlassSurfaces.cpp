@@ -139,4 +139,29 @@ namespace loom5::glass
         if (opened)
             graphics->endTransparencyLayer();
     }
+
+    void drawGlassCard (juce::Graphics& g, juce::Rectangle<float> card, float corner, juce::Rectangle<float> sheen)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (card, corner);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff14161c).brighter (0.05f).withAlpha ((juce::uint8) 251),
+                                                 card.getCentreX(),
+                                                 card.getY(),
+                                                 palette::darkText.withAlpha ((juce::uint8) 251),
+                                                 card.getCentreX(),
+                                                 card.getBottom(),
+                                                 false));
+        g.fillPath (outline);
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (outline);
+            g.setColour (palette::brightText.withAlpha ((juce::uint8) 14));
+            g.fillRect (sheen);
+        }
+
+        g.setColour (palette::rim);
+        g.strokePath (outline, juce::PathStrokeType (1.0f));
+    }
 } // namespace loom5::glass

@@ -18,6 +18,10 @@ namespace loom5::glass
                         float radius,
                         bool down);
 
+    /** The dark card of tooltips and overlays: a graded body, a faint sheen
+        line (clipped to the card) and a rim. */
+    void drawGlassCard (juce::Graphics& g, juce::Rectangle<float> card, float corner, juce::Rectangle<float> sheen);
+
     /** The stroke of the kit's arcs and chevrons: curved joints, rounded ends. */
     inline juce::PathStrokeType roundedStroke (float width)
     {

@@ -1,6 +1,7 @@
 #include "kit/GlassTooltips.h"
 
 #include "kit/GlassFont.h"
+#include "kit/GlassSurfaces.h"
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -73,26 +74,7 @@ namespace loom5::ui
         const auto ch = (float) juce::jmax (height - 1, 0);
         const juce::Rectangle<float> card (0.5f, 0.5f, cw, ch);
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff14161c).brighter (0.05f).withAlpha ((juce::uint8) 251),
-                                                 cw / 2.0f + 0.5f,
-                                                 0.5f,
-                                                 palette::darkText.withAlpha ((juce::uint8) 251),
-                                                 cw / 2.0f + 0.5f,
-                                                 ch + 0.5f,
-                                                 false));
-        g.fillRoundedRectangle (card, 7.0f);
-
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            juce::Path clip;
-            clip.addRoundedRectangle (card, 7.0f);
-            g.reduceClipRegion (clip);
-            g.setColour (palette::brightText.withAlpha ((juce::uint8) 14));
-            g.fillRect (juce::Rectangle<float> (4.7f, 1.3f, cw - 8.4f, 1.0f));
-        }
-
-        g.setColour (palette::rim);
-        g.drawRoundedRectangle (card, 7.0f, 1.0f);
+        loom5::glass::drawGlassCard (g, card, 7.0f, { 4.7f, 1.3f, cw - 8.4f, 1.0f });
 
         // Laid out at the width the card was measured for: one pixel less
         // (the card's outline inset) would wrap the last word of a tip that

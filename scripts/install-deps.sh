@@ -7,7 +7,9 @@ packages=(
     juce-modules-source          # JUCE 7.0.5 modules, the VST3 SDK and every -dev library they need
     libgtest-dev libbenchmark-dev
     libcurl4-gnutls-dev          # the update check talks to libcurl directly (already among the framework's libraries)
-    xvfb xauth x11-utils libx11-dev libxtst-dev  # a display for the window tests, Xlib for the standalone smoke test and the bare display of the window tests, real input events for the kit tests
+    xvfb xauth x11-utils libx11-dev  # a display for the window tests, Xlib for the standalone smoke test and the bare display of the window tests
+    libxtst-dev                   # real pointer and key events for the kit's window tests
+    python3                       # the local HTTP server of the update-check tests
     locales                       # locale sources: a decimal-comma locale is built for the number-parsing test
 )
 

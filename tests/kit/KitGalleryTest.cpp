@@ -44,7 +44,16 @@ TEST_F (KitGallery, WritesEveryStateAtBothScalesWithoutAssertions)
     EXPECT_EQ (exitCode, 0u) << output;
     EXPECT_FALSE (output.contains ("JUCE Assertion")) << output;
 
-    for (const auto* name : { "button-enabled", "button-hovered", "button-pressed", "button-focused", "button-toggled", "button-disabled", "combo-enabled", "combo-hovered", "combo-focused", "combo-disabled", "slider-horizontal-minimum", "slider-horizontal-maximum", "slider-vertical-focused", "slider-vertical-disabled", "knob-minimum", "knob-maximum", "knob-hovered", "knob-focused", "knob-disabled", "selector-horizontal", "selector-horizontal-hovered", "selector-horizontal-focused", "selector-horizontal-disabled", "selector-vertical", "meter-silent", "meter-full-tinted", "tooltip-titled", "tooltip-wrapped" })
+    for (const auto* name : { "button-enabled", "button-hovered", "button-pressed", "button-focused", "button-toggled", "button-disabled",
+                              "combo-enabled", "combo-hovered", "combo-focused", "combo-disabled",
+                              "slider-horizontal-minimum", "slider-horizontal-maximum", "slider-vertical-focused", "slider-vertical-disabled",
+                              "knob-minimum", "knob-maximum", "knob-hovered", "knob-focused", "knob-disabled",
+                              "selector-horizontal", "selector-horizontal-hovered", "selector-horizontal-focused", "selector-horizontal-disabled", "selector-vertical",
+                              "meter-silent", "meter-full-tinted", "tooltip-titled", "tooltip-wrapped",
+                              "feel-slider-minimum", "feel-slider-maximum", "feel-slider-hovered", "feel-slider-focused", "feel-slider-disabled",
+                              "value-entry-minimum", "value-entry-maximum", "value-entry-hovered", "value-entry-focused", "value-entry-editing",
+                              "value-entry-invalid", "value-entry-disabled", "value-entry-no-caption", "value-entry-scale-2",
+                              "shortcut-sheet-full", "shortcut-sheet-small" })
     {
         const auto single = picture (juce::String (name) + "@1x");
         const auto twice = picture (juce::String (name) + "@2x");
@@ -95,4 +104,33 @@ TEST_F (KitGallery, KnobValueArcAppearsAboveTheMinimum)
         EXPECT_GT (atMaximum.getSaturation(), 0.5f) << scale;
         EXPECT_LT (atMinimum.getSaturation(), 0.3f) << atMinimum.toDisplayString (true);
     }
+}
+
+TEST_F (KitGallery, RefusedValueAndShortcutSheetShowTheirMarks)
+{
+    // A refused text outlines the 140 x 44 box in red (at scale 2 the 1.4 px
+    // line covers the second pixel column fully), and the "!" sits at its right end.
+    const auto invalid = picture ("value-entry-invalid@2x");
+    EXPECT_EQ (invalid.getPixelAt (1, 44), juce::Colour (0xffff8677)) << invalid.getPixelAt (1, 44).toDisplayString (true);
+    const auto calm = picture ("value-entry-middle@2x").getPixelAt (1, 44);
+    EXPECT_LT (std::abs (calm.getRed() - calm.getBlue()), 16) << calm.toDisplayString (true);
+
+    const auto inkIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        auto ink = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ink = juce::jmax (ink, image.getPixelAt (x, y).getBrightness());
+        return ink;
+    };
+    EXPECT_GT (inkIn (invalid, { 234, 8, 28, 28 }), 0.6f);
+    EXPECT_LT (inkIn (picture ("value-entry-middle@2x"), { 234, 8, 28, 28 }), 0.2f);
+
+    // The sheet dims its owner and draws the key caps on the field colour.
+    const auto sheet = picture ("shortcut-sheet-full@1x");
+    const auto backdrop = sheet.getPixelAt (4, 4);
+    EXPECT_NEAR (backdrop.getAlpha(), 140, 2);
+    EXPECT_LT (backdrop.getBrightness(), 0.05f);
+    const auto card = sheet.getPixelAt (380, 100);
+    EXPECT_GE (card.getAlpha(), 250);  // the card's 251 over the backdrop
 }

@@ -104,6 +104,18 @@ namespace nerio::test
         XTestFakeKeyEvent (x (display), code, down ? True : False, CurrentTime);
     }
 
+    void RealInput::keyDown (unsigned long keysym)
+    {
+        keyEvent (keysym, true);
+        settle();
+    }
+
+    void RealInput::keyUp (unsigned long keysym)
+    {
+        keyEvent (keysym, false);
+        settle();
+    }
+
     void RealInput::key (unsigned long keysym, std::initializer_list<unsigned long> modifiers)
     {
         if (display == nullptr)

@@ -49,6 +49,10 @@ namespace nerio::test
         /** A key given as an X keysym, with modifier keysyms held around it. */
         void key (unsigned long keysym, std::initializer_list<unsigned long> modifiers = {});
 
+        /** Holds a key down (a modifier across a press or a drag) until keyUp. */
+        void keyDown (unsigned long keysym);
+        void keyUp (unsigned long keysym);
+
     private:
         void keyEvent (unsigned long keysym, bool down);
         void settle();

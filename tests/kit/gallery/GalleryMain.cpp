@@ -34,6 +34,9 @@ int main (int argc, char** argv)
         { "segment selectors", nerio::gallery::shootSegmentSelectors },
         { "flat meters", nerio::gallery::shootFlatMeters },
         { "tooltips", nerio::gallery::shootTooltips },
+        { "feel sliders", nerio::gallery::shootFeelSliders },
+        { "value entries", nerio::gallery::shootValueEntries },
+        { "shortcut sheets", nerio::gallery::shootShortcutSheets },
     };
 
     bool ok = true;

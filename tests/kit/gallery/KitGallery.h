@@ -74,4 +74,7 @@ namespace nerio::gallery
     void shootSegmentSelectors (Gallery&);
     void shootFlatMeters (Gallery&);
     void shootTooltips (Gallery&);
+    void shootFeelSliders (Gallery&);
+    void shootValueEntries (Gallery&);
+    void shootShortcutSheets (Gallery&);
 } // namespace nerio::gallery
