@@ -25,7 +25,8 @@ target_sources(NerioReverb PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PluginEntry.cpp)
 # editor) can be built and linked against them without the shared code.
 set(NERIO_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils)
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils
+    juce_dsp)
 
 add_library(nerio_juce STATIC)
 foreach(module IN LISTS NERIO_JUCE_MODULES)

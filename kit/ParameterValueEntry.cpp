@@ -325,6 +325,11 @@ namespace loom5::ui
     void ParameterValueEntry::mouseExit (const juce::MouseEvent&) { endGestureThenRepaint(); }
     void ParameterValueEntry::focusLost (FocusChangeType) { endGestureThenRepaint(); }
 
+    void ParameterValueEntry::endGesture()
+    {
+        gesture.endGesture();
+    }
+
     void ParameterValueEntry::endGestureThenRepaint()
     {
         SafeEntry self (this);

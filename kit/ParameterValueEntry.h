@@ -55,6 +55,10 @@ namespace loom5::ui
         /** Runs the owner hook; true when the box survived and may act. */
         bool prepareInteraction();
 
+        /** Ends the box's own step gesture now: an owner that closes its boxes
+            leaves none of their gestures open. */
+        void endGesture();
+
         bool isEditing() const noexcept { return editing; }
         bool isInvalid() const noexcept { return invalid; }
         float getValue() const noexcept { return value; }

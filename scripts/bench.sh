@@ -5,6 +5,8 @@
 #       the built VST3 against Dragonfly Hall (LV2), alternating on one pinned core
 #   scripts/bench.sh engine [Google Benchmark arguments]
 #       the engine library alone (e.g. --benchmark_filter=Realtime)
+#   scripts/bench.sh editor [Google Benchmark arguments]
+#       one light field frame (analysis plus paint at 1100 x 740)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,16 +21,20 @@ if ! dpkg-query -W -f='${Status}' dragonfly-reverb-lv2 2>/dev/null | grep -q "in
 fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNERIO_BUILD_TESTS=OFF -DNERIO_BUILD_BENCH=ON
-cmake --build build/bench --target nerio_bench nerio_vs_reference fdn_decay_table fdn_stability_sweep nerio_regen_soak golden_record
+cmake --build build/bench --target nerio_bench nerio_editor_bench nerio_vs_reference fdn_decay_table fdn_stability_sweep nerio_regen_soak golden_record
 
 what=reference
-if [ $# -gt 0 ] && { [ "$1" = reference ] || [ "$1" = engine ]; }; then
+if [ $# -gt 0 ] && { [ "$1" = reference ] || [ "$1" = engine ] || [ "$1" = editor ]; }; then
     what=$1
     shift
 fi
 
 if [ "$what" = engine ]; then
     exec build/bench/bench/nerio_bench "$@"
+fi
+
+if [ "$what" = editor ]; then
+    exec build/bench/bench/nerio_editor_bench "$@"
 fi
 
 # The plug-ins run as in a host, but never with the user's own settings.

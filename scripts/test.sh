@@ -12,7 +12,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNERIO_SANITIZE=ON -DNERIO_BUILD_BENCH=OFF
-cmake --build build/sanitize -j "$jobs" --target nerio_engine_tests nerio_tests nerio_kit_tests nerio_updates_tests
+cmake --build build/sanitize -j "$jobs" --target nerio_engine_tests nerio_tests nerio_kit_tests nerio_updates_tests nerio_editor_tests
 
 # The tests never see the real home folder.
 sandbox=$(mktemp -d)
@@ -25,4 +25,4 @@ xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/release --output-
 
 echo "== sanitizer build: unit tests =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -R '^(engine|product|kit|updates)\.'
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -R '^(engine|product|kit|updates|editor)\.'
