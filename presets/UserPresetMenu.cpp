@@ -4,6 +4,7 @@
 #include "platform/PosixFiles.h"
 #include "platform/ShowFolder.h"
 #include "presets/AtomicFileWriter.h"
+#include "presets/JuceText.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetNames.h"
@@ -44,9 +45,6 @@ namespace tessan::presets
 
             return u;
         }
-
-        std::string toUtf8 (const juce::String& text) { return text.toStdString(); }
-        juce::String fromUtf8 (const std::string& text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
     }
 
     float normalisedRoundTrip (const juce::RangedAudioParameter& parameter, float x)
@@ -295,6 +293,14 @@ namespace tessan::presets
     void UserPresetMenu::clearCurrentPresetName()
     {
         currentPresetName.clear();
+    }
+
+    void UserPresetMenu::rescanEntries()
+    {
+        entries = makeLibrary().listPresets();
+
+        if (entries.size() > maxListedEntries)
+            entries.resize (maxListedEntries);
     }
 
     bool UserPresetMenu::isCurrent (const Entry& entry) const

@@ -7,22 +7,41 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace juce { class Component; }
-
 namespace tessan::presets
 {
-    /** The user-preset side of the preset box: owns the product's adapter and
-        the name of the current user preset, and carries out saving, loading,
-        renaming, deleting and showing the folder. Message thread only. */
+    class PresetComboBox;
+
+    /** The user-preset side of the preset box: owns the product's adapter, the
+        presets of the last popup, the name of the current user preset and the
+        dialogs, and carries out saving, loading, renaming, deleting and showing
+        the folder. Message thread only. */
     class UserPresetMenu
     {
     public:
-        /** editor: the window the menu's dialogs belong to. */
+        /** editor: the window the menu's dialogs belong to and take their
+            look-and-feel from; it must outlive the menu. */
         UserPresetMenu (Adapter adapter, juce::Component& editor);
+
+        /** Closes every dialog the menu still has open; their callbacks then do
+            nothing. */
+        ~UserPresetMenu();
+
+        /** Asks for a name and saves the current values under it, offering to
+            replace a preset of the same name. */
+        void promptSave();
+
+        /** Asks for a new name for a preset and renames it. */
+        void promptRename (Entry entry);
+
+        /** Asks whether to delete a preset and deletes it. */
+        void confirmDelete (Entry entry);
 
         /** Called with the preset's name after a successful load. */
         std::function<void (const juce::String&)> onPresetLoaded;
@@ -70,11 +89,36 @@ namespace tessan::presets
         void clearCurrentPresetName();
 
     private:
+        friend class PresetComboBox;
+
+        /** The most the box lists: its three item ranges of 400 never overlap. */
+        static constexpr std::size_t maxListedEntries = 400;
+
         Adapter adapter;
         juce::Component& editor;
+        std::vector<Entry> entries;
         juce::String currentPresetName;
+        std::vector<juce::Component::SafePointer<juce::AlertWindow>> openDialogs;
+        std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
         bool isCurrent (const Entry& entry) const;
+
+        /** entries becomes the first presets of a fresh scan. */
+        void rescanEntries();
+
+        /** Loads entry index of the latest scan, reporting a failure in a
+            dialog; an index beyond the entries does nothing. */
+        void loadEntryAt (std::size_t index);
+
+        void showTextDialog (const juce::String& title, const juce::String& message, const juce::String& initialText, const juce::String& buttonText, std::function<void (const juce::String&)> onAccept);
+        void showConfirm (const juce::String& title, const juce::String& message, const juce::String& buttonText, std::function<void()> onConfirm);
+
+        /** A failure report: the title names the action, the message is the outcome's. */
+        void showMessage (const juce::String& title, const std::string& message);
+
+        juce::AlertWindow* makeDialog (const juce::String& title, const juce::String& message);
+
+        JUCE_DECLARE_NON_COPYABLE (UserPresetMenu)
     };
 
     /** The normalised value a ranged parameter reports after being set to x. */

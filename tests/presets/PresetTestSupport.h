@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nerio::test
@@ -119,4 +121,35 @@ namespace nerio::test
         std::snprintf (end, sizeof (end), "end %016llx\n", static_cast<unsigned long long> (referenceFnv1a (body)));
         return body + end;
     }
+
+    /** A stand-in xdg-open, first on PATH for its lifetime, that records the
+        number of its arguments and each argument on a line of its own. */
+    class StandInOpener
+    {
+    public:
+        StandInOpener()
+        {
+            writeBytes (bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record + ".part\" && mv \"" + record + ".part\" \"" + record + "\"\n");
+            std::filesystem::permissions (bin / "xdg-open", std::filesystem::perms::owner_all);
+        }
+
+        /** What the opener recorded, waiting up to five seconds for it to run. */
+        std::optional<std::string> waitForArguments() const
+        {
+            std::optional<std::string> seen;
+
+            for (int i = 0; i < 500 && ! seen; ++i)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                seen = readBytes (record);
+            }
+
+            return seen;
+        }
+
+    private:
+        TemporaryFolder bin;
+        std::string record = bin / "arguments";
+        ScopedEnvironment path { "PATH", (bin.path + ":/usr/bin:/bin").c_str() };
+    };
 }

@@ -351,12 +351,7 @@ TEST (UserPresetMenu, PresetSavedThroughTheAdapterLoadsBitExactIntoAFreshProcess
 
 TEST_F (MenuFixture, ShowFolderCreatesItAndStartsTheOpenerWithoutAShell)
 {
-    // A stand-in xdg-open that records its arguments.
-    TemporaryFolder bin;
-    const auto record = bin / "arguments";
-    writeBytes (bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record + ".part\" && mv \"" + record + ".part\" \"" + record + "\"\n");
-    std::filesystem::permissions (bin / "xdg-open", std::filesystem::perms::owner_all);
-    nerio::test::ScopedEnvironment path ("PATH", (bin.path + ":/usr/bin:/bin").c_str());
+    const nerio::test::StandInOpener opener;
 
     const auto tricky = folder / "it's $(touch pwned); `touch pwned` \"q\" & x";
     auto adapter = processor.makeUserPresetAdapter();
@@ -366,15 +361,7 @@ TEST_F (MenuFixture, ShowFolderCreatesItAndStartsTheOpenerWithoutAShell)
     trickyMenu.showPresetFolder();
     EXPECT_TRUE (std::filesystem::is_directory (tricky));
 
-    std::optional<std::string> seen;
-
-    for (int i = 0; i < 500 && ! seen; ++i)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        seen = readBytes (record);
-    }
-
-    EXPECT_EQ (seen, "1\n" + tricky + "\n");
+    EXPECT_EQ (opener.waitForArguments(), "1\n" + tricky + "\n");
     EXPECT_FALSE (std::filesystem::exists (folder / "pwned"));
     EXPECT_FALSE (std::filesystem::exists ("pwned"));
 }
