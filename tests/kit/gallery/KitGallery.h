@@ -5,8 +5,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nerio::gallery
@@ -65,6 +67,15 @@ namespace nerio::gallery
         std::vector<Shot> shots;
         bool written = true;
     };
+
+    /** One family of controls: its name and the function that shoots it. */
+    using Family = std::pair<const char*, void (*) (Gallery&)>;
+
+    /** A gallery program's main: shoots every family, in order, into the
+        folder named by the one command-line argument, then the contact sheet.
+        Returns the exit code (0 when every picture was written). Needs an X
+        display. */
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families);
 
     // One function per control family; each shows its controls in every state.
     void shootButtons (Gallery&);
