@@ -1,5 +1,6 @@
 #include "core/NerioReverbAudioProcessor.h"
 #include "core/EngineSnapshot.h"
+#include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 
 #include <stdexcept>
@@ -18,7 +19,7 @@ NerioReverbAudioProcessor::NerioReverbAudioProcessor()
         decayBandValues[static_cast<size_t> (b)] = raw;
     }
 
-    slotA = apvts.copyState();
+    slotA = ParameterTrees (apvts).fromLiveValues();
     slotB = slotA.createCopy();
 }
 

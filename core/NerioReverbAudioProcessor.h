@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ParameterAnnouncer.h"
 #include "engine/ReverbEngine.h"
 #include "presets/Adapter.h"
 
@@ -82,6 +83,9 @@ public:
 private:
     std::atomic<int> currentProgram { 0 };
     std::array<std::atomic<float>*, 6> decayBandValues {};
+
+    // A program chosen on a host thread reaches the host's controls through it.
+    ParameterAnnouncer programAnnouncer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerioReverbAudioProcessor)
 };

@@ -8,6 +8,44 @@
 namespace
 {
     constexpr int numPrograms = static_cast<int> (factoryPrograms.size()) + 1;
+
+    /** Calls set (identifier, real value) for each parameter a program sets, in
+        host order, so a host recording automation sees a familiar sequence. */
+    template <typename Set>
+    void forEachProgramValue (const FactoryProgram& program, bool keepMix, Set&& set)
+    {
+        set (ParameterIds::space, static_cast<float> (program.space));
+        set (ParameterIds::decay, program.decay);
+        set (ParameterIds::size, program.size);
+        set (ParameterIds::predelay, program.predelay);
+        set (ParameterIds::predelaySync, 0.0f);
+        set (ParameterIds::bloom, program.bloom);
+        set (ParameterIds::diffusion, program.diffusion);
+        set (ParameterIds::modRate, program.modRate);
+        set (ParameterIds::modDepth, program.modDepth);
+        set (ParameterIds::earlyLate, program.earlyLate);
+        set (ParameterIds::era, static_cast<float> (program.era));
+
+        for (int b = 0; b < ParameterIds::numDecayBands; ++b)
+            set (ParameterIds::decayBandId (b), program.decayBand[b]);
+
+        set (ParameterIds::freeze, 0.0f);
+        set (ParameterIds::lowCut, program.lowCut);
+        set (ParameterIds::highCut, program.highCut);
+        set (ParameterIds::loTone, program.loTone);
+        set (ParameterIds::hiTone, program.hiTone);
+        set (ParameterIds::duckAmount, program.duckAmount);
+        set (ParameterIds::duckAttack, program.duckAttack);
+        set (ParameterIds::duckRelease, program.duckRelease);
+        set (ParameterIds::nerioBloom, program.nerioBloom);
+        set (ParameterIds::nerioInterval, static_cast<float> (program.nerioInterval));
+        set (ParameterIds::nerioDecay, program.nerioDecay);
+        set (ParameterIds::nerioTone, program.nerioTone);
+        set (ParameterIds::width, program.width);
+
+        if (! keepMix)
+            set (ParameterIds::mix, program.mix);
+    }
 }
 
 int NerioReverbAudioProcessor::getNumPrograms()
@@ -29,7 +67,23 @@ void NerioReverbAudioProcessor::setCurrentProgram (int index)
 
     // Program 0 stands for whatever the user has set: only the index changes.
     if (index > 0)
-        applyFactoryProgram (apvts, index - 1, mixLock);
+    {
+        const bool keepMix = mixLock;
+        applyFactoryProgram (apvts, index - 1, keepMix);
+
+        // Queued before the host hears of the program change, so that a host
+        // re-reading every value then already finds the new ones.
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+        {
+            forEachProgramValue (factoryPrograms[static_cast<size_t> (index - 1)], keepMix,
+                                 [this] (const juce::String& id, float)
+                                 {
+                                     if (auto* parameter = apvts.getParameter (id))
+                                         programAnnouncer.mark (*parameter);
+                                 });
+            programAnnouncer.announceLater();
+        }
+    }
 
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
@@ -52,44 +106,9 @@ void NerioReverbAudioProcessor::applyFactoryProgram (juce::AudioProcessorValueTr
     if (row < 0 || row >= static_cast<int> (factoryPrograms.size()))
         return;
 
-    const auto& program = factoryPrograms[static_cast<size_t> (row)];
-
-    const auto set = [&tree] (const juce::String& id, float plainValue)
+    forEachProgramValue (factoryPrograms[static_cast<size_t> (row)], keepMix, [&tree] (const juce::String& id, float plainValue)
     {
         if (auto* parameter = tree.getParameter (id))
             setPlainValueNotifyingHost (*parameter, plainValue);
-    };
-
-    // Host parameter order, so a host recording automation sees a familiar sequence.
-    set (ParameterIds::space, static_cast<float> (program.space));
-    set (ParameterIds::decay, program.decay);
-    set (ParameterIds::size, program.size);
-    set (ParameterIds::predelay, program.predelay);
-    set (ParameterIds::predelaySync, 0.0f);
-    set (ParameterIds::bloom, program.bloom);
-    set (ParameterIds::diffusion, program.diffusion);
-    set (ParameterIds::modRate, program.modRate);
-    set (ParameterIds::modDepth, program.modDepth);
-    set (ParameterIds::earlyLate, program.earlyLate);
-    set (ParameterIds::era, static_cast<float> (program.era));
-
-    for (int b = 0; b < ParameterIds::numDecayBands; ++b)
-        set (ParameterIds::decayBandId (b), program.decayBand[b]);
-
-    set (ParameterIds::freeze, 0.0f);
-    set (ParameterIds::lowCut, program.lowCut);
-    set (ParameterIds::highCut, program.highCut);
-    set (ParameterIds::loTone, program.loTone);
-    set (ParameterIds::hiTone, program.hiTone);
-    set (ParameterIds::duckAmount, program.duckAmount);
-    set (ParameterIds::duckAttack, program.duckAttack);
-    set (ParameterIds::duckRelease, program.duckRelease);
-    set (ParameterIds::nerioBloom, program.nerioBloom);
-    set (ParameterIds::nerioInterval, static_cast<float> (program.nerioInterval));
-    set (ParameterIds::nerioDecay, program.nerioDecay);
-    set (ParameterIds::nerioTone, program.nerioTone);
-    set (ParameterIds::width, program.width);
-
-    if (! keepMix)
-        set (ParameterIds::mix, program.mix);
+    });
 }

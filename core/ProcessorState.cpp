@@ -1,55 +1,52 @@
 // The processor's saved state and the A/B comparison slots.
 //
 // Lock order: stateLock first, then the parameter tree's own lock (taken inside
-// copyState and replaceState). Nothing here takes them the other way round.
+// replaceState). Nothing here takes them the other way round.
 
 #include "core/NerioReverbAudioProcessor.h"
+#include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 #include "core/PlainValue.h"
+#include "core/StateBlobReader.h"
 
-#include <cmath>
+#include <array>
 
 namespace
 {
     const juce::Identifier stateType { "NerioReverbState" };
     const juce::Identifier usingBProperty { "usingB" };
     const juce::Identifier mixLockProperty { "mixLock" };
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
 
-    /** A restored "nan" or "inf" would otherwise reach the parameter and the
-        engine unchecked. Such a value is replaced by the parameter's current
-        value, so restoring the tree leaves that parameter where it is. */
-    void replaceNonFiniteValues (juce::ValueTree& parameterTree, juce::AudioProcessorValueTreeState& tree)
+    /** The first two element children, as the value tree of the XML would have
+        them (text between elements is no child). */
+    std::array<const juce::XmlElement*, 2> firstTwoElements (const juce::XmlElement& xml)
     {
-        for (auto child : parameterTree)
-        {
-            if (! child.hasProperty (valueProperty))
-                continue;
+        std::array<const juce::XmlElement*, 2> found {};
+        size_t count = 0;
+        for (const auto* child : xml.getChildIterator())
+            if (! child->isTextElement() && count < found.size())
+                found[count++] = child;
+        return found;
+    }
 
-            const auto value = static_cast<double> (child.getProperty (valueProperty));
-            if (std::isfinite (value))
-                continue;
-
-            if (auto* raw = tree.getRawParameterValue (child.getProperty (idProperty).toString()))
-                child.setProperty (valueProperty, raw->load(), nullptr);
-            else
-                child.removeProperty (valueProperty, nullptr);
-        }
+    bool flag (const juce::XmlElement& xml, const juce::Identifier& name)
+    {
+        return static_cast<bool> (juce::var (xml.getStringAttribute (name)));
     }
 }
 
 void NerioReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const ParameterTrees trees (apvts);
     juce::ValueTree live, waiting;
     bool savedUsingB = false, savedMixLock = false;
 
     {
-        // The live values are copied under the state lock too: a switch between
-        // the copy and the read of the slots would otherwise write the same
+        // The live values are read under the state lock too: a switch between
+        // reading them and reading the slots would otherwise write the same
         // values into both slots and lose the waiting one.
         const juce::ScopedLock lock (stateLock);
-        live = apvts.copyState();
+        live = trees.fromLiveValues();
         savedUsingB = usingB;
         savedMixLock = mixLock;
         waiting = (savedUsingB ? slotA : slotB).createCopy();
@@ -67,46 +64,44 @@ void NerioReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateBlobXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
-    const auto restored = juce::ValueTree::fromXml (*xml);
+    // Both slots are built in full before anything is replaced, so a blob that
+    // turns out unusable changes nothing.
+    const ParameterTrees trees (apvts);
+    const auto parameterTreeType = apvts.state.getType().toString();
 
-    const juce::ScopedLock lock (stateLock);
-    const auto parameterTreeType = apvts.state.getType();
-
-    if (restored.hasType (stateType))
+    if (xml->getTagName() == stateType.toString())
     {
-        if (restored.getNumChildren() < 2)
+        const auto [first, second] = firstTwoElements (*xml);
+        if (second == nullptr || first->getTagName() != parameterTreeType || second->getTagName() != parameterTreeType)
             return;
 
-        auto restoredA = restored.getChild (0).createCopy();
-        auto restoredB = restored.getChild (1).createCopy();
+        const auto restoredA = trees.fromSaved (*first);
+        const auto restoredB = trees.fromSaved (*second);
+        const bool restoredUsingB = flag (*xml, usingBProperty);
+        const bool restoredMixLock = flag (*xml, mixLockProperty);
 
-        if (! restoredA.hasType (parameterTreeType) || ! restoredB.hasType (parameterTreeType))
-            return;
-
-        replaceNonFiniteValues (restoredA, apvts);
-        replaceNonFiniteValues (restoredB, apvts);
-
+        const juce::ScopedLock lock (stateLock);
         slotA = restoredA;
         slotB = restoredB;
-        usingB = static_cast<bool> (restored.getProperty (usingBProperty, false));
-        mixLock = static_cast<bool> (restored.getProperty (mixLockProperty, false));
+        usingB = restoredUsingB;
+        mixLock = restoredMixLock;
 
-        apvts.replaceState ((usingB ? slotB : slotA).createCopy());
+        trees.makeLive (usingB ? slotB : slotA);
         engine.requestReset();
     }
-    else if (restored.hasType (parameterTreeType))
+    else if (xml->getTagName() == parameterTreeType)
     {
         // A state from before the comparison slots existed: it fills both.
-        auto legacy = restored.createCopy();
-        replaceNonFiniteValues (legacy, apvts);
+        const auto restored = trees.fromSaved (*xml);
 
-        apvts.replaceState (legacy);
-        slotA = apvts.copyState();
-        slotB = slotA.createCopy();
+        const juce::ScopedLock lock (stateLock);
+        trees.makeLive (restored);
+        slotA = restored;
+        slotB = restored.createCopy();
         usingB = false;
         engine.requestReset();
     }
@@ -114,12 +109,14 @@ void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeI
 
 void NerioReverbAudioProcessor::copyLiveStateToOtherSlot()
 {
+    const ParameterTrees trees (apvts);
     const juce::ScopedLock lock (stateLock);
-    (usingB ? slotA : slotB) = apvts.copyState();
+    (usingB ? slotA : slotB) = trees.fromLiveValues();
 }
 
 void NerioReverbAudioProcessor::selectComparisonSlot (bool useB)
 {
+    const ParameterTrees trees (apvts);
     const juce::ScopedLock lock (stateLock);
 
     if (useB == usingB)
@@ -127,9 +124,9 @@ void NerioReverbAudioProcessor::selectComparisonSlot (bool useB)
 
     const float savedMix = apvts.getRawParameterValue (ParameterIds::mix)->load();
 
-    (usingB ? slotB : slotA) = apvts.copyState();
+    (usingB ? slotB : slotA) = trees.fromLiveValues();
     usingB = useB;
-    apvts.replaceState ((useB ? slotB : slotA).createCopy());
+    trees.makeLive (useB ? slotB : slotA);
 
     if (mixLock)
         if (auto* mix = apvts.getParameter (ParameterIds::mix))

@@ -203,11 +203,16 @@ void LightField::resetBand (int band)
         coalescer.endGesture();
 }
 
-void LightField::cancelRatioEntry (int band)
+bool LightField::cancelRatioEntry (int band)
 {
-    auto& entry = *ratioEntries[(size_t) band];
-    entry.endGesture();
-    entry.cancelEdit();
+    const SafePointer<LightField> safe (this);
+    ratioEntries[(size_t) band]->endGesture();
+
+    if (safe == nullptr)
+        return false;
+
+    ratioEntries[(size_t) band]->cancelEdit();
+    return safe != nullptr;
 }
 
 //==============================================================================
@@ -252,10 +257,14 @@ void LightField::stepBandRatio (int band, int steps, bool fine)
 
     // A step ends a drag and drops whatever was being typed into a ratio box.
     pointerGesture.end();
-    for (int i = 0; i < numBands && safe != nullptr; ++i)
-        cancelRatioEntry (i);
+    if (safe == nullptr)
+        return;
 
-    if (safe == nullptr || ! editingAllowed())
+    for (int i = 0; i < numBands; ++i)
+        if (! cancelRatioEntry (i))
+            return;
+
+    if (! editingAllowed())
         return;
 
     const auto current = (double) currentRatio (band);
@@ -297,11 +306,8 @@ void LightField::closeRatioEntries (bool keepSelection)
     steppingBand = -1;
 
     for (int i = 0; i < numBands; ++i)
-    {
-        cancelRatioEntry (i);
-        if (safe == nullptr)
+        if (! cancelRatioEntry (i))
             return;
-    }
 
     if (! keepSelection)
     {

@@ -123,7 +123,9 @@ private:
     float currentRatio (int band) const;
     void resetBand (int band);
     void createRatioEntry (int band);
-    void cancelRatioEntry (int band);
+    /** Ends a ratio box's step gesture and drops its typed text; false when
+        that deleted the field. */
+    bool cancelRatioEntry (int band);
     float rawValue (const juce::String& id) const;
 
     // Painting, in the order of the layers.

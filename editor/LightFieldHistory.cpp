@@ -103,7 +103,7 @@ namespace nerio::ui
         }
     } // namespace
 
-    void LightFieldHistory::stretchInto (juce::Image& target) const
+    void LightFieldHistory::stretchInto (juce::Image& target)
     {
         const auto targetWidth = target.getWidth();
         const auto targetHeight = target.getHeight();
@@ -121,11 +121,31 @@ namespace nerio::ui
         for (int x = 0; x < targetWidth; ++x)
             weights[(size_t) x] = columns[(size_t) x].weight;
 
+        // Old rows fade to nothing: find the first source row that still holds
+        // a pixel, and leave every target row above its reach empty.
+        auto firstLitRow = height;
+        for (int r = 0; r < height && firstLitRow == height; ++r)
+        {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (r));
+            if (std::any_of (pixels, pixels + width, [] (std::uint32_t p)
+                             { return p != 0; }))
+                firstLitRow = r;
+        }
+
+        stretchedVisibleTop = targetHeight;
         std::uint32_t row[width];
 
         for (int y = 0; y < targetHeight; ++y)
         {
             const auto tap = tapFor (y, targetHeight, height);
+
+            if (tap.index + 1 < firstLitRow)
+            {
+                std::fill_n (reinterpret_cast<std::uint32_t*> (out.getLinePointer (y)), targetWidth, 0u);
+                continue;
+            }
+
+            stretchedVisibleTop = std::min (stretchedVisibleTop, y);
             const auto* upper = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index));
             const auto* lower = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index + 1));
 

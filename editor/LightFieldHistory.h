@@ -35,13 +35,18 @@ namespace nerio::ui
             frame at the editor's size in the software renderer. */
         const juce::Image& getStretched (int targetWidth, int targetHeight);
 
+        /** The first row of the stretched image with anything in it: the rows
+            above have faded out completely and need no drawing. */
+        int getStretchedVisibleTop() const noexcept { return stretchedVisibleTop; }
+
     private:
         void writeNewestRow (const std::vector<float>& displayLevels, const LightFieldPalette& palette);
-        void stretchInto (juce::Image& target) const;
+        void stretchInto (juce::Image& target);
 
         juce::Image image;
         juce::Image stretched;
         bool stretchedValid = false;
+        int stretchedVisibleTop = 0;
         float scrollAccumulator = 0.0f;
     };
 } // namespace nerio::ui

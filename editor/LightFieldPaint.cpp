@@ -84,7 +84,12 @@ void LightField::paintHistory (juce::Graphics& g, float intensity)
     if (plot.isEmpty())
         return;
 
-    g.drawImageAt (history.getStretched (plot.getWidth(), plot.getHeight()), plot.getX(), plot.getY());
+    const auto& stretched = history.getStretched (plot.getWidth(), plot.getHeight());
+    {
+        const juce::Graphics::ScopedSaveState visibleRows (g);
+        g.reduceClipRegion (plot.withTrimmedTop (history.getStretchedVisibleTop()));
+        g.drawImageAt (stretched, plot.getX(), plot.getY());
+    }
 
     if (rightInset < 1)
         return;

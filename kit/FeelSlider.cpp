@@ -13,7 +13,7 @@ namespace loom5::ui
         {
             return (mods.getRawFlags() & hostGestureModifiers().first) != 0;
         }
-    }
+    } // namespace
 
     /** Marks the slider as driving the base slider itself for as long as it
         lives; restores the previous mark if the slider survived. */

@@ -21,7 +21,7 @@ namespace loom5::ui
         {
             return ! (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
         }
-    }
+    } // namespace
 
     void setParameterAsGesture (juce::RangedAudioParameter& parameter,
                                 juce::UndoManager* undoManager,
@@ -51,25 +51,34 @@ namespace loom5::ui
         : parameter (p),
           undoManager (undo),
           name (displayName),
-          attachment (p, [this] (float v) { value = v; repaint(); }, undo)
+          attachment (
+              p, [this] (float v)
+              { value = v; repaint(); },
+              undo)
     {
         setName (name);
         setTitle (name);
         setWantsKeyboardFocus (true);
         setTooltip (tooltip);
 
-        valueToText = [&param = parameter] (float v) { return param.getText (param.convertTo0to1 (v), 64); };
-        textToValue = [] (const juce::String& text) { return parseValueText (text, {}); };
+        valueToText = [&param = parameter] (float v)
+        { return param.getText (param.convertTo0to1 (v), 64); };
+        textToValue = [] (const juce::String& text)
+        { return parseValueText (text, {}); };
 
         editor.setName (name + " exact value");
         editor.setFont (glassFont (14.0f * scale, false));
         editor.setJustification (juce::Justification::centredLeft);
         editor.setMultiLine (false);
         editor.setSelectAllWhenFocused (true);
-        editor.onReturnKey = [this] { commitEdit(); };
-        editor.onEscapeKey = [this] { cancelEdit(); };
-        editor.onFocusLost = [this] { editorFocusLost(); };
-        editor.onTextChange = [this] { editorTextChanged(); };
+        editor.onReturnKey = [this]
+        { commitEdit(); };
+        editor.onEscapeKey = [this]
+        { cancelEdit(); };
+        editor.onFocusLost = [this]
+        { editorFocusLost(); };
+        editor.onTextChange = [this]
+        { editorTextChanged(); };
         addChildComponent (editor);
 
         gesture.setParameter (&parameter);

@@ -28,7 +28,7 @@ namespace loom5::ui
         g.drawLine (4.5f, h - 0.5f, w - 3.5f, h - 0.5f);
 
         const auto focused = hasKeyboardFocus (true);
-        const auto outline = invalid ? invalidOutline
+        const auto outline = invalid   ? invalidOutline
                              : focused ? accentColour
                                        : textColour.withAlpha (isMouseOver (true) ? 0.45f : 0.16f);
         g.setColour (outline);

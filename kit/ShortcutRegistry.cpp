@@ -39,7 +39,7 @@ namespace loom5::ui
 
             return juce::String::charToString (static_cast<juce::juce_wchar> (code)).toUpperCase();
         }
-    }
+    } // namespace
 
     juce::String shortcutKeyText (const juce::KeyPress& key)
     {

@@ -26,7 +26,7 @@ namespace loom5::ui
             g.setFont (layout::keyCapFont());
             g.drawText (token, box, juce::Justification::centred, false);
         }
-    }
+    } // namespace
 
     ShortcutSheet::ShortcutSheet()
     {

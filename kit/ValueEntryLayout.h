@@ -10,9 +10,9 @@ namespace loom5::ui::valueEntryLayout
     struct Layout
     {
         juce::Rectangle<int> editor;
-        juce::Rectangle<int> caption;  // empty without a caption
+        juce::Rectangle<int> caption; // empty without a caption
         juce::Rectangle<int> value;
-        juce::Rectangle<int> marker;   // empty unless the text was refused
+        juce::Rectangle<int> marker; // empty unless the text was refused
     };
 
     Layout layoutFor (int width, int height, float scale, bool showCaption, bool invalid);

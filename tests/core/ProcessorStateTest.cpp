@@ -1,4 +1,5 @@
 #include "core/NerioReverbAudioProcessor.h"
+#include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 #include "support/ProcessorAccess.h"
 
@@ -81,6 +82,16 @@ namespace
     void setSlotValue (juce::XmlElement& state, int slot, const juce::String& id, const juce::String& value)
     {
         state.getChildElement (slot)->getChildByAttribute ("id", id)->setAttribute ("value", value);
+    }
+
+    /** Live values (host order) in the form a slot or a saved state holds them:
+        each as its parameter's own conversions give it back unchanged. */
+    std::vector<float> storedForm (NerioReverbAudioProcessor& processor, std::vector<float> values)
+    {
+        const auto& parameters = processor.getParameters();
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = ParameterTrees::cleanValue (*dynamic_cast<juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]), values[i]);
+        return values;
     }
 
     /** Lets the audio thread honour a pending reset, so that a later request shows. */
@@ -187,7 +198,7 @@ TEST (ProcessorState, LegacyBlobFillsBothSlots)
     NerioReverbAudioProcessor source;
     setPlainValue (source, ParameterIds::decay, 5.0f);
     const auto legacy = wrapXml (*source.apvts.copyState().createXml());
-    const auto legacyValues = allPlainValues (source);
+    const auto legacyValues = storedForm (source, allPlainValues (source));
 
     NerioReverbAudioProcessor processor;
     setUpDistinctSlots (processor);
@@ -309,7 +320,7 @@ TEST (ProcessorState, CopyThenSwitchGivesEqualStates)
     processor.selectComparisonSlot (true);
     EXPECT_TRUE (processor.usingB);
     EXPECT_TRUE (processor.engine.isResetPending());
-    EXPECT_EQ (allPlainValues (processor), live);
+    EXPECT_EQ (allPlainValues (processor), storedForm (processor, live));
 }
 
 TEST (ProcessorState, MixLockKeepsMixAcrossSwitches)
@@ -366,4 +377,58 @@ TEST (ProcessorState, SaveDuringSwitchesKeepsBothSlots)
 
     host.join();
     EXPECT_EQ (mixedUp.load(), 0);
+}
+
+// A host may leave a parameter at any normalised number: a switch at 0.47
+// (off), a float between two of its real values. After an A/B switch and after
+// a load, every parameter's normalised value must be the normalised form of
+// the value the state holds, and the engine must read that value.
+TEST (ProcessorState, SwitchesAndLoadsLeaveEveryValueAsTheStateHoldsIt)
+{
+    const std::vector<std::pair<juce::String, float>> hostValues {
+        { ParameterIds::freeze, 0.47f }, { ParameterIds::bypass, 0.47f }, { ParameterIds::mix, 0.4321f },
+        { ParameterIds::decay, 0.61803f }, { ParameterIds::highCut, 0.987654f }, { ParameterIds::modRate, 0.1234f },
+        { ParameterIds::predelay, 0.5f }, { ParameterIds::space, 0.55f },
+    };
+
+    NerioReverbAudioProcessor processor;
+    const auto setHostValues = [&]
+    {
+        for (const auto& [id, normalised] : hostValues)
+            processor.apvts.getParameter (id)->setValueNotifyingHost (normalised);
+    };
+
+    const auto expectAsStateHoldsIt = [&processor] (const char* when)
+    {
+        const auto saved = parseBlob (saveState (processor));
+        const int liveSlot = processor.usingB ? 1 : 0;
+
+        for (auto* p : processor.getParameters())
+        {
+            const auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (p);
+            const auto id = parameter.getParameterID();
+            const auto stored = static_cast<float> (slotValue (*saved, liveSlot, id).getDoubleValue());
+
+            EXPECT_EQ (parameter.getValue(), parameter.convertTo0to1 (stored)) << id << ", " << when;
+            EXPECT_EQ (plainValue (processor, id), stored) << id << ", " << when;
+        }
+    };
+
+    setHostValues();
+    const auto saved = saveState (processor);
+    processor.copyLiveStateToOtherSlot();
+    processor.selectComparisonSlot (true);
+    expectAsStateHoldsIt ("after switching to a copy");
+
+    setHostValues();
+    processor.selectComparisonSlot (false);
+    expectAsStateHoldsIt ("after switching back");
+
+    setHostValues();
+    loadState (processor, saved);
+    expectAsStateHoldsIt ("after a load");
+
+    NerioReverbAudioProcessor fresh;
+    loadState (fresh, saved);
+    EXPECT_EQ (saveState (fresh), saved) << "a load and a save in a fresh instance change the state";
 }

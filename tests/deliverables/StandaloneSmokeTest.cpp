@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/WindowManagerAtoms.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -154,8 +153,11 @@ namespace
     public:
         XConnection() : display (::XOpenDisplay (nullptr))
         {
+            // A window manager creates these atoms when it starts; the framework
+            // only looks them up, so on a bare virtual display they must exist
+            // before the application opens its window.
             if (display != nullptr)
-                for (const char* atom : nerio::test::windowManagerAtoms)
+                for (const char* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_NAME", "UTF8_STRING" })
                     ::XInternAtom (display, atom, False);
         }
         ~XConnection()

@@ -237,7 +237,9 @@ TEST_F (LightFieldInteractionTest, ADestroyedFieldLeavesNoGestureOpen)
     EXPECT_EQ (host.ends, 1);
 }
 
-TEST_F (LightFieldInteractionTest, ARealPointerDragInAWindow)
+using LightFieldInteractionOnScreen = LightFieldInteractionTest;
+
+TEST_F (LightFieldInteractionOnScreen, ARealPointerDragInAWindow)
 {
     nerio::test::RealInput input;
     if (! input.isAvailable())
@@ -257,4 +259,44 @@ TEST_F (LightFieldInteractionTest, ARealPointerDragInAWindow)
     EXPECT_EQ (host.begins, 1);
     EXPECT_EQ (host.ends, 1);
     EXPECT_EQ (field->getSelectedBand(), 0);
+}
+
+TEST_F (LightFieldInteractionTest, AHostThatDeletesTheFieldInsideAGestureEndsItSafely)
+{
+    // A drag, a wheel step and a reset click, each met by a host that closes
+    // the editor (and with it the field) as the gesture begins.
+    const std::function<void (LightField&)> actions[] {
+        [this] (LightField& f)
+        {
+            const auto start = node (2);
+            f.mouseDown (event (start, left));
+            f.mouseDrag (event (start.translated (0.0f, -40.0f), left));
+        },
+        [this] (LightField& f)
+        {
+            juce::MouseWheelDetails wheel {};
+            wheel.deltaY = 0.5f;
+            f.mouseWheelMove (event ({ geometry().xForFrequency (300.0f), 60.0f }, {}), wheel);
+        },
+        [this] (LightField& f)
+        {
+            f.mouseDown (event (node (4), ModifierKeys (loom5::ui::hostGestureModifiers().second | ModifierKeys::leftButtonModifier)));
+        },
+    };
+
+    for (const auto& action : actions)
+    {
+        field = std::make_unique<LightField> (processor);
+        field->setBounds (0, 0, 1100, 740);
+        host.reset();
+        host.onBegin = [this]
+        { field.reset(); };
+
+        action (*field);
+
+        EXPECT_EQ (field, nullptr);
+        EXPECT_EQ (host.begins, 1);
+        EXPECT_TRUE (host.balanced());
+        host.onBegin = nullptr;
+    }
 }

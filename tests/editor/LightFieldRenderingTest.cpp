@@ -43,7 +43,7 @@ namespace
     }
 } // namespace
 
-TEST (LightFieldRendering, NoiseBurstsThroughTheProcessorLightTheBandsThatHaveThem)
+TEST (LightFieldRenderingOnScreen, NoiseBurstsThroughTheProcessorLightTheBandsThatHaveThem)
 {
     for (const auto& size : { RenderCase { 1100, 740, 1.0f }, RenderCase { 800, 540, 0.727f } })
     {

@@ -196,8 +196,11 @@ TEST (LightFieldHistory, ScrollsOneRowPerFrameAndStandsStillWhileFrozen)
     EXPECT_GT (wide.getPixelAt (404, 733).getAlpha(), 200); // over row 166, the lit one
     EXPECT_EQ (wide.getPixelAt (420, 733).getAlpha(), 0);
     EXPECT_EQ (wide.getPixelAt (404, 100).getAlpha(), 0);
+    EXPECT_GT (history.getStretchedVisibleTop(), 720); // nothing above the last rows to draw
+    EXPECT_LE (history.getStretchedVisibleTop(), 733);
 
     history.clear();
     EXPECT_EQ (history.getImage().getPixelAt (40, bottom - 1).getAlpha(), 0);
     EXPECT_EQ (history.getStretched (1120, 740).getPixelAt (404, 733).getAlpha(), 0);
+    EXPECT_EQ (history.getStretchedVisibleTop(), 740);
 }

@@ -102,4 +102,52 @@ namespace nerio::test
             midi.clear();
         }
     }
+
+    juce::MemoryBlock HostedPlugin::saveState()
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state;
+    }
+
+    void HostedPlugin::loadState (const juce::MemoryBlock& hostState)
+    {
+        plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+    }
+
+    juce::MemoryBlock componentChunk (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock chunk;
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                chunk.fromBase64Encoding (component->getAllSubText());
+        return chunk;
+    }
+
+    juce::MemoryBlock withComponentChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+        auto* component = xml->getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (chunk.toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    std::unique_ptr<juce::XmlElement> processorState (const juce::MemoryBlock& chunk)
+    {
+        return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    }
+
+    juce::MemoryBlock withProcessorBlob (const juce::MemoryBlock& chunk, const juce::MemoryBlock& blob)
+    {
+        const auto textLength = static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + 4));
+        const auto oldBlobSize = 8 + textLength + 1;
+
+        auto result = blob;
+        result.append (static_cast<const char*> (chunk.getData()) + oldBlobSize, chunk.getSize() - oldBlobSize);
+        return result;
+    }
 }

@@ -51,6 +51,12 @@ namespace nerio::test
             most the prepared size, as a host's audio thread would. */
         void process (juce::AudioBuffer<float>& buffer);
 
+        /** The host's saved state of the plug-in (its own chunk inside the host's document). */
+        juce::MemoryBlock saveState();
+
+        /** Restores a host's saved state, as a host reopening a session does. */
+        void loadState (const juce::MemoryBlock& hostState);
+
         double getSampleRate() const noexcept { return sampleRate; }
         int getBlockSize() const noexcept { return blockSize; }
 
@@ -62,4 +68,17 @@ namespace nerio::test
         juce::PluginDescription pluginDescription;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
     };
+
+    /** The plug-in's own chunk inside the host's saved state. */
+    juce::MemoryBlock componentChunk (const juce::MemoryBlock& hostState);
+
+    /** The host's saved state with the plug-in's chunk replaced. */
+    juce::MemoryBlock withComponentChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk);
+
+    /** The processor's state document at the start of a chunk. */
+    std::unique_ptr<juce::XmlElement> processorState (const juce::MemoryBlock& chunk);
+
+    /** A chunk with its processor state replaced by `blob`, a complete wrapped
+        state of any content; what the framework appends after it stays. */
+    juce::MemoryBlock withProcessorBlob (const juce::MemoryBlock& chunk, const juce::MemoryBlock& blob);
 }

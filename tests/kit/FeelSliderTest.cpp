@@ -40,7 +40,8 @@ namespace
             slider->setSliderStyle (juce::Slider::LinearHorizontal);
             slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
             slider->setWantsKeyboardFocus (true);
-            slider->onBeforeInteraction = [this] { ++hookRuns; };
+            slider->onBeforeInteraction = [this]
+            { ++hookRuns; };
             attachment = std::make_unique<juce::SliderParameterAttachment> (*host.parameter, *slider);
             // After the attachment, which sets the parameter's default there.
             slider->setDoubleClickReturnValue (true, 25.0);
@@ -68,7 +69,7 @@ namespace
         RealInput input;
         int hookRuns = 0;
     };
-}
+} // namespace
 
 TEST_F (FeelSliderOnScreen, DragsFullyOrTenTimesFinerWithTheFineModifier)
 {
@@ -103,7 +104,8 @@ TEST_F (FeelSliderOnScreen, CoarseDragsSnapToTheGridAndFineDragsAreNeverSnapped)
     slider->feel.snapInterval = 10.0;
     slider->feel.snapTolerance = 5.0;
     // The value makes a round trip through a single-precision parameter.
-    const auto offGrid = [this] { return std::abs (slider->getValue() - 10.0 * std::round (slider->getValue() / 10.0)); };
+    const auto offGrid = [this]
+    { return std::abs (slider->getValue() - 10.0 * std::round (slider->getValue() / 10.0)); };
 
     input.moveTo (at (0));
     input.press();
@@ -156,13 +158,15 @@ TEST_F (FeelSliderOnScreen, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
 {
     input.moveTo (at (0));
     juce::uint32 lastValueAt = 0, endedAt = 0;
-    host.onValue = [&] { lastValueAt = juce::Time::getMillisecondCounter(); };
-    host.onEnd = [&] { endedAt = juce::Time::getMillisecondCounter(); };
+    host.onValue = [&]
+    { lastValueAt = juce::Time::getMillisecondCounter(); };
+    host.onEnd = [&]
+    { endedAt = juce::Time::getMillisecondCounter(); };
 
     for (int i = 0; i < 3; ++i)
         input.wheel (true);
 
-    EXPECT_DOUBLE_EQ (slider->getValue(), 65.0);  // three steps of 5 % of the travel
+    EXPECT_DOUBLE_EQ (slider->getValue(), 65.0); // three steps of 5 % of the travel
     EXPECT_TRUE (slider->isStepGestureOpen());
     EXPECT_EQ (host.count (HostStandIn::Call::begin), 1);
     EXPECT_EQ (host.count (HostStandIn::Call::end), 0);
@@ -172,12 +176,14 @@ TEST_F (FeelSliderOnScreen, AWheelBurstIsOneGestureThatEndsAfterTheQuietTime)
     input.key (XK_Down, { XK_Shift_L });
     EXPECT_DOUBLE_EQ (slider->getValue(), 64.0);
 
-    ASSERT_TRUE (nerio::test::pumpUntil ([&] { return endedAt != 0; }, 3000));
+    ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                         { return endedAt != 0; },
+                                         3000));
     EXPECT_GE (endedAt - lastValueAt, 400u);
     EXPECT_EQ (host.count (HostStandIn::Call::begin), 1);
     EXPECT_EQ (host.count (HostStandIn::Call::value), 4);
     EXPECT_EQ (host.count (HostStandIn::Call::end), 1);
-    EXPECT_EQ (hookRuns, 1);  // the hook runs at the first step of a burst only
+    EXPECT_EQ (hookRuns, 1); // the hook runs at the first step of a burst only
 
     // Ctrl + arrow is not the slider's: it goes on to the parent.
     EXPECT_FALSE (slider->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0)));
@@ -191,7 +197,8 @@ TEST_F (FeelSliderOnScreen, ASliderDeletedWhenItsStepGestureEndsStopsQuietly)
 
     // The press ends the pending step gesture; the host reacts by closing the
     // window the slider lives in.
-    host.onEnd = [this] {
+    host.onEnd = [this]
+    {
         attachment.reset();
         slider.reset();
     };

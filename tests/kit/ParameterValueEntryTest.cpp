@@ -35,7 +35,7 @@ TEST (ValueEntryLayout, EditorAndTextRowsMakeRoomForCaptionAndMarker)
         { 120, 24, 1.0f, false, false, { 5, 3, 110, 18 }, {}, { 9, 4, 102, 16 }, {} },
         { 120, 24, 1.0f, false, true, { 5, 3, 94, 18 }, {}, { 9, 4, 86, 16 }, { 97, 4, 14, 16 } },
         { 240, 88, 2.0f, true, true, { 10, 36, 220, 46 }, { 18, 8, 172, 28 }, { 18, 36, 204, 44 }, { 194, 8, 28, 28 } },
-        { 8, 6, 1.0f, true, true, { 5, 18, 0, 0 }, { 9, 4, 0, 0 }, { 9, 4, 0, 0 }, { 9, 4, 0, 0 } },  // smaller than its insets
+        { 8, 6, 1.0f, true, true, { 5, 18, 0, 0 }, { 9, 4, 0, 0 }, { 9, 4, 0, 0 }, { 9, 4, 0, 0 } }, // smaller than its insets
     };
 
     for (const auto& c : cases)
@@ -107,7 +107,7 @@ namespace
         std::unique_ptr<nerio::test::DesktopWindow> window;
         RealInput input;
     };
-}
+} // namespace
 
 TEST_F (ValueEntryOnScreen, OutOfRangeTextIsRefusedInPlaceAndAValidOneIsOneGesture)
 {
@@ -188,7 +188,9 @@ TEST_F (ValueEntryOnScreen, ResetClickIsOneGestureToTheDefaultAndWheelStepsCoale
     input.wheel (true);
     input.wheel (true);
     EXPECT_FLOAT_EQ (parameterValue(), 60.0f);
-    ASSERT_TRUE (nerio::test::pumpUntil ([this] { return host.count (Call::end) == 1; }, 3000));
+    ASSERT_TRUE (nerio::test::pumpUntil ([this]
+                                         { return host.count (Call::end) == 1; },
+                                         3000));
     EXPECT_EQ (kinds (host.calls), (std::vector<Call::Kind> { Call::begin, Call::value, Call::value, Call::end }));
 
     // While the box is being typed into, the wheel does nothing.
@@ -202,7 +204,8 @@ TEST_F (ValueEntryOnScreen, ResetClickIsOneGestureToTheDefaultAndWheelStepsCoale
 
 TEST_F (ValueEntryOnScreen, AGestureBegunIsEndedEvenWhenTheHostDeletesTheEntry)
 {
-    host.onBegin = [this] { entry.reset(); };
+    host.onBegin = [this]
+    { entry.reset(); };
 
     clickEntryAndType ("12");
     input.key (XK_Return);
@@ -214,13 +217,18 @@ TEST_F (ValueEntryOnScreen, AGestureBegunIsEndedEvenWhenTheHostDeletesTheEntry)
 
 TEST_F (ValueEntryOnScreen, ConvertersDecideWhatTextMeans)
 {
-    entry->setTextConversion ([] (float v) { return juce::String (v, 1) + " ms"; },
-                              [] (const juce::String& text) { return loom5::ui::parseValueText (text, "ms"); });
+    entry->setTextConversion ([] (float v)
+                              { return juce::String (v, 1) + " ms"; },
+                              [] (const juce::String& text)
+                              { return loom5::ui::parseValueText (text, "ms"); });
     clickEntryAndType ("25 ms");
     input.key (XK_Return);
     EXPECT_FLOAT_EQ (parameterValue(), 25.0f);
 
-    entry->setTextConversion ({ [] (float v) { return juce::String (v); } }, { [] (const juce::String& t) { return loom5::ui::parseValueText (t, {}); } });
+    entry->setTextConversion ({ [] (float v)
+                                { return juce::String (v); } },
+                              { [] (const juce::String& t)
+                                { return loom5::ui::parseValueText (t, {}); } });
     clickEntryAndType ("30 ms");
     input.key (XK_Return);
     EXPECT_TRUE (entry->isInvalid());

@@ -58,7 +58,7 @@ TEST (RendererChoice, ChoosesAmongTheOfferedEngines)
         EXPECT_EQ (chooseRenderingEngine (c.engines, c.native), c.expected) << c.engines.joinIntoString (", ") << " native " << c.native;
 }
 
-TEST (RendererChoice, MadeOnceTheWindowExists)
+TEST (RendererChoiceOnScreen, MadeOnceTheWindowExists)
 {
     const ScopedEnvironment enable ("LOOM5_ENABLE_NATIVE_RENDERER", "1");
 

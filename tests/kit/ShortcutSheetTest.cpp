@@ -24,7 +24,7 @@ namespace
         registry.addControlsSection();
         return registry;
     }
-}
+} // namespace
 
 TEST (ShortcutSheetLayout, ContentHeightCountsHeadingsAndRows)
 {
@@ -36,9 +36,9 @@ TEST (ShortcutSheetLayout, ContentHeightCountsHeadingsAndRows)
 
     const Case cases[] = {
         { {}, 4 },
-        { rows ({ { "", "A" }, { "", "B" } }), 2 * 25 + 4 },                                // no heading before any section
+        { rows ({ { "", "A" }, { "", "B" } }), 2 * 25 + 4 }, // no heading before any section
         { controlsOnly().entries, 24 + 7 * 25 + 4 },
-        { rows ({ { "", "A" }, { "PRESETS", "B" } }), 25 + 34 + 25 + 4 },                  // a section after rows
+        { rows ({ { "", "A" }, { "PRESETS", "B" } }), 25 + 34 + 25 + 4 }, // a section after rows
         { rows ({ { "ONE", "A" }, { "TWO", "B" }, { "TWO", "C" } }), 24 + 25 + 34 + 50 + 4 },
     };
 
@@ -55,10 +55,10 @@ TEST (ShortcutSheetLayout, CardIsCentredAndHeldBetweenItsLimits)
     };
 
     const Case cases[] = {
-        { 1100, 740, 203, { 240, 232, 620, 275 } },  // the controls rows in a full-size editor
-        { 200, 100, 203, { -40, 1, 280, 97 } },      // tiny editor: the card overhangs it
-        { 1100, 740, 2000, { 240, 74, 620, 592 } },  // tall list: 80 % of the height, the list scrolls
-        { 500, 741, 10, { 30, 322, 440, 97 } },      // a short list: never below 97 high
+        { 1100, 740, 203, { 240, 232, 620, 275 } }, // the controls rows in a full-size editor
+        { 200, 100, 203, { -40, 1, 280, 97 } },     // tiny editor: the card overhangs it
+        { 1100, 740, 2000, { 240, 74, 620, 592 } }, // tall list: 80 % of the height, the list scrolls
+        { 500, 741, 10, { 30, 322, 440, 97 } },     // a short list: never below 97 high
     };
 
     for (const auto& c : cases)
@@ -108,14 +108,15 @@ TEST (ShortcutRegistry, KeyTextsAndRowsInOrderUnderTheCurrentSection)
     registry.addControlsSection();
     registry.section = "EDITOR";
     int called = 0;
-    registry.addKeyShortcut (juce::KeyPress ('a'), "Toggle A/B", [&] { ++called; });
+    registry.addKeyShortcut (juce::KeyPress ('a'), "Toggle A/B", [&]
+                             { ++called; });
     registry.addKeyShortcut (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0), "Both", {});
     registry.addEntry ({}, "Double-click node", "Type a ratio", {});
 
     ASSERT_EQ (registry.entries.size(), 10u);
     EXPECT_EQ (registry.entries[0].keyText, "Drag");
     EXPECT_EQ (registry.entries[0].section, "CONTROLS");
-    EXPECT_EQ (registry.entries[1].keyText, "SHIFT + drag");  // not Pro Tools
+    EXPECT_EQ (registry.entries[1].keyText, "SHIFT + drag"); // not Pro Tools
     EXPECT_EQ (registry.entries[5].keyText, "CMD + click");
     EXPECT_EQ (registry.entries[6].description, "Nudge one grid step; SHIFT = fine");
 
@@ -146,9 +147,9 @@ TEST (ShortcutRegistry, KeyNames)
         { KeyPress (KeyPress::spaceKey), "SPACE" },
         { KeyPress (KeyPress::leftKey), "LEFT" },
         { KeyPress (KeyPress::downKey, alt, 0), "ALT DOWN" },
-        { KeyPress ('/', 0, '?'), "?" },                     // the character typed wins over the key
+        { KeyPress ('/', 0, '?'), "?" }, // the character typed wins over the key
         { KeyPress ('f'), "F" },
-        { KeyPress (KeyPress::F1Key), "F1" },                 // outside the printable range: the framework's name
+        { KeyPress (KeyPress::F1Key), "F1" }, // outside the printable range: the framework's name
     };
 
     for (const auto& [key, expected] : cases)
@@ -171,18 +172,19 @@ TEST (ShortcutSheet, EscapeOrAClickOutsideTheCardHidesItAndTellsTheOwner)
     EXPECT_GE (sheet.getList().keyColumnWidth, 110);
 
     int dismissed = 0;
-    sheet.onDismiss = [&] { ++dismissed; };
+    sheet.onDismiss = [&]
+    { ++dismissed; };
 
-    auto press = [&] (juce::Point<float> where) {
+    auto press = [&] (juce::Point<float> where)
+    {
         sheet.setVisible (true);
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), where, {}, 1.0f, 0, 0, 0, 0,
-                                      &sheet, &sheet, juce::Time::getCurrentTime(), where, juce::Time::getCurrentTime(), 1, false);
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), where, {}, 1.0f, 0, 0, 0, 0, &sheet, &sheet, juce::Time::getCurrentTime(), where, juce::Time::getCurrentTime(), 1, false);
         sheet.mouseDown (event);
     };
 
-    press ({ 300.0f, 250.0f });  // the card's heading
+    press ({ 300.0f, 250.0f }); // the card's heading
     EXPECT_TRUE (sheet.isVisible());
-    press ({ 20.0f, 20.0f });    // the dimmed area
+    press ({ 20.0f, 20.0f }); // the dimmed area
     EXPECT_FALSE (sheet.isVisible());
     EXPECT_EQ (dismissed, 1);
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 using loom5::ui::TooltipHost;
-using loom5::ui::detail::SharedSettingsFile;
 using loom5::ui::detail::readBoolSetting;
+using loom5::ui::detail::SharedSettingsFile;
 
 namespace
 {
@@ -49,7 +49,7 @@ namespace
 
         juce::Component editor;
     };
-}
+} // namespace
 
 TEST_F (TooltipHostTest, WithoutASettingsFileTooltipsAreOnAndTheMenuShowsTheDefaults)
 {
@@ -87,9 +87,13 @@ TEST_F (TooltipHostTest, ItemsStoreTheirNewStateAtOnceAndActOnTheStateWhenChosen
     TooltipHost host (editor);
     int reducedCalls = 0, shown = 0;
     bool reducedTo = false;
-    auto items = fullMenu (host, [&] (bool on) { ++reducedCalls; reducedTo = on; }, [&] { ++shown; });
+    auto items = fullMenu (
+        host, [&] (bool on)
+        { ++reducedCalls; reducedTo = on; },
+        [&]
+        { ++shown; });
 
-    items[1].action();  // "Show tooltips", ticked: off
+    items[1].action(); // "Show tooltips", ticked: off
     EXPECT_FALSE (host.areTooltipsEnabled());
     EXPECT_FALSE (stored ("showTooltips", true));
 
@@ -140,7 +144,8 @@ TEST_F (TooltipHostTest, AMenuWhoseEditorClosedDoesNothing)
     int shown = 0;
     {
         TooltipHost host (*owner);
-        items = fullMenu (host, {}, [&] { ++shown; });
+        items = fullMenu (host, {}, [&]
+                          { ++shown; });
     }
     owner.reset();
 

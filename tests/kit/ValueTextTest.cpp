@@ -20,7 +20,7 @@ TEST (ValueText, ReadsNumbersWithAnOptionalUnitAndRefusesEverythingElse)
         { "2.5 ms", "ms", 2.5f },
         { "2.5MS", "ms", 2.5f },
         { " 40 Hz ", "Hz", 40.0f },
-        { "2.5 ms", "", std::nullopt },  // characters remain after the number
+        { "2.5 ms", "", std::nullopt }, // characters remain after the number
         { "2.5 s", "ms", std::nullopt },
         { "ms", "ms", std::nullopt },
         { "", "", std::nullopt },
@@ -28,8 +28,8 @@ TEST (ValueText, ReadsNumbersWithAnOptionalUnitAndRefusesEverythingElse)
         { "nan", "", std::nullopt },
         { "inf", "", std::nullopt },
         { "-infinity", "", std::nullopt },
-        { "1e39", "", std::nullopt },     // finite as a double, too large for a float
-        { "1e400", "", std::nullopt },    // range error
+        { "1e39", "", std::nullopt },  // finite as a double, too large for a float
+        { "1e400", "", std::nullopt }, // range error
         { "3,5", "", std::nullopt },
         { "abc", "", std::nullopt },
         { "3.4028234663852886e38", "", 3.4028234663852886e38f },

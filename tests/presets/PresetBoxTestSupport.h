@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presets/PresetTestSupport.h"
-#include "support/MessagePump.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +27,7 @@ namespace nerio::test
     inline juce::AlertWindow* waitForDialog()
     {
         juce::AlertWindow* dialog = nullptr;
-        pumpMessagesUntil ([&]
+        pumpUntil ([&]
                            { return (dialog = dynamic_cast<juce::AlertWindow*> (frontModal())) != nullptr; },
                            2000);
         return dialog;
@@ -121,7 +121,7 @@ namespace nerio::test
     /** Waits until the dialog is gone: its callback has run and it was deleted. */
     inline void waitUntilClosed (juce::Component::SafePointer<juce::AlertWindow> dialog)
     {
-        EXPECT_TRUE (pumpMessagesUntil ([&]
+        EXPECT_TRUE (pumpUntil ([&]
                                         { return dialog == nullptr; }))
             << "the dialog closes";
     }

@@ -55,7 +55,7 @@ namespace
         with its own look-and-feel, a menu for a real processor whose presets
         live in a folder of their own, and the box inside the window with a
         short list of programs of its own. */
-    struct PresetBoxFixture : ::testing::Test
+    struct PresetBoxOnScreen : ::testing::Test
     {
         TemporaryFolder folder;
         NerioReverbAudioProcessor processor;
@@ -144,7 +144,7 @@ namespace
     };
 } // namespace
 
-TEST_F (PresetBoxFixture, PopupListsTheBoxItemsThenTheUserSection)
+TEST_F (PresetBoxOnScreen, PopupListsTheBoxItemsThenTheUserSection)
 {
     EXPECT_EQ (describeMenu (box->buildPopupMenu()),
                (Lines { "1 Default (ticked)", "# Halls", "2 Warm Hall", "3 Big Hall", "---", "# User", "10000 No saved presets yet (disabled)", "---", "10001 Save preset...", "> Rename preset (disabled)", "> Delete preset (disabled)", "10002 Show preset folder" }));
@@ -165,7 +165,7 @@ TEST_F (PresetBoxFixture, PopupListsTheBoxItemsThenTheUserSection)
     pumpMessages();
 }
 
-TEST_F (PresetBoxFixture, OnlyTheFirst400PresetsAreListedAndTheLastOfThemLoads)
+TEST_F (PresetBoxOnScreen, OnlyTheFirst400PresetsAreListedAndTheLastOfThemLoads)
 {
     for (int i = 0; i < 450; ++i)
     {
@@ -193,7 +193,7 @@ TEST_F (PresetBoxFixture, OnlyTheFirst400PresetsAreListedAndTheLastOfThemLoads)
     EXPECT_EQ (box->getText(), "Preset 399");
 }
 
-TEST_F (PresetBoxFixture, SaveDialogSavesOnReturnAndCancelsOnEscape)
+TEST_F (PresetBoxOnScreen, SaveDialogSavesOnReturnAndCancelsOnEscape)
 {
     choose ("Save preset...");
     auto* dialog = waitForDialog();
@@ -231,7 +231,7 @@ TEST_F (PresetBoxFixture, SaveDialogSavesOnReturnAndCancelsOnEscape)
     EXPECT_EQ (folderContents (folder.path), Lines { saved + ".tspreset" });
 }
 
-TEST_F (PresetBoxFixture, ReplaceQuestionCancelledKeepsTheFileAndConfirmedReplacesIt)
+TEST_F (PresetBoxOnScreen, ReplaceQuestionCancelledKeepsTheFileAndConfirmedReplacesIt)
 {
     setSize (0.25f);
     ASSERT_EQ (menu->savePreset ("Warm Hall", false).code, 0);
@@ -263,7 +263,7 @@ TEST_F (PresetBoxFixture, ReplaceQuestionCancelledKeepsTheFileAndConfirmedReplac
     EXPECT_EQ (size().getValue(), replacing);
 }
 
-TEST_F (PresetBoxFixture, RenameAndDeleteThroughTheirDialogs)
+TEST_F (PresetBoxOnScreen, RenameAndDeleteThroughTheirDialogs)
 {
     ASSERT_EQ (menu->savePreset ("Alpha", false).code, 0);
     ASSERT_EQ (menu->savePreset ("Beta", false).code, 0);
@@ -312,7 +312,7 @@ TEST_F (PresetBoxFixture, RenameAndDeleteThroughTheirDialogs)
     clickButton (dialog, "OK");
 }
 
-TEST_F (PresetBoxFixture, ChoosingAUserPresetLoadsItAndADamagedOneIsReported)
+TEST_F (PresetBoxOnScreen, ChoosingAUserPresetLoadsItAndADamagedOneIsReported)
 {
     const auto warm = setSize (0.25f);
     ASSERT_EQ (menu->savePreset ("Warm Hall", false).code, 0);
@@ -346,7 +346,7 @@ TEST_F (PresetBoxFixture, ChoosingAUserPresetLoadsItAndADamagedOneIsReported)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (PresetBoxFixture, GuardStopsOnlyUserChoicesAndTheSelectedItemIsAppliedAgain)
+TEST_F (PresetBoxOnScreen, GuardStopsOnlyUserChoicesAndTheSelectedItemIsAppliedAgain)
 {
     int asked = 0;
     bool allow = false;
@@ -380,7 +380,7 @@ TEST_F (PresetBoxFixture, GuardStopsOnlyUserChoicesAndTheSelectedItemIsAppliedAg
     EXPECT_NE (std::find (lines.begin(), lines.end(), "10100 Mine"), lines.end()) << "no longer ticked";
 }
 
-TEST_F (PresetBoxFixture, WithoutAMenuItIsAPlainComboBoxAndDisabledItOpensNothing)
+TEST_F (PresetBoxOnScreen, WithoutAMenuItIsAPlainComboBoxAndDisabledItOpensNothing)
 {
     box->menu = nullptr;
     box->showPopup();
@@ -396,14 +396,14 @@ TEST_F (PresetBoxFixture, WithoutAMenuItIsAPlainComboBoxAndDisabledItOpensNothin
     EXPECT_EQ (frontModal(), nullptr);
 }
 
-TEST_F (PresetBoxFixture, ShowPresetFolderStartsTheOpenerAtTheFolder)
+TEST_F (PresetBoxOnScreen, ShowPresetFolderStartsTheOpenerAtTheFolder)
 {
     const StandInOpener opener;
     choose ("Show preset folder");
     EXPECT_EQ (opener.waitForArguments(), "1\n" + folder.path + "\n");
 }
 
-TEST_F (PresetBoxFixture, ClosingTheOwnerWithADialogOrThePopupOpenClosesThemAndSavesNothing)
+TEST_F (PresetBoxOnScreen, ClosingTheOwnerWithADialogOrThePopupOpenClosesThemAndSavesNothing)
 {
     ASSERT_EQ (menu->savePreset ("Taken", false).code, 0);
     const auto taken = readBytes (folder / "Taken.tspreset");

@@ -32,7 +32,7 @@ namespace
     }
 
     /** A processor and a menu whose presets live in a folder of their own. */
-    struct MenuFixture : ::testing::Test
+    struct MenuOnScreen : ::testing::Test
     {
         TemporaryFolder folder;
         NerioReverbAudioProcessor processor;
@@ -68,7 +68,7 @@ namespace
     };
 }
 
-TEST_F (MenuFixture, HandWrittenPresetLoadsExactValuesAndIgnoresUnknownIdsAndBypass)
+TEST_F (MenuOnScreen, HandWrittenPresetLoadsExactValuesAndIgnoresUnknownIdsAndBypass)
 {
     const auto file = withEndLine (
         "TESSAN-PRESET 1\n"
@@ -102,7 +102,7 @@ TEST_F (MenuFixture, HandWrittenPresetLoadsExactValuesAndIgnoresUnknownIdsAndByp
     EXPECT_EQ (loadedNames, juce::StringArray { "Warm Hall" });
 }
 
-TEST_F (MenuFixture, LoadClampsDefaultsMissingValuesAndKeepsMixUnderTheLock)
+TEST_F (MenuOnScreen, LoadClampsDefaultsMissingValuesAndKeepsMixUnderTheLock)
 {
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost (0.9f);
@@ -125,7 +125,7 @@ TEST_F (MenuFixture, LoadClampsDefaultsMissingValuesAndKeepsMixUnderTheLock)
     EXPECT_EQ (parameter (processor, "mix").getValue(), 0.0f) << "the lock is read at load time";
 }
 
-TEST_F (MenuFixture, LoadFailuresChangeNothing)
+TEST_F (MenuOnScreen, LoadFailuresChangeNothing)
 {
     writeBytes (folder / "Hall.tspreset", withEndLine (
         "TESSAN-PRESET 1\nproduct Nrv1\nname Hall\nparams 1\np decay 3f000000\nextras 0\n"));
@@ -151,7 +151,7 @@ TEST_F (MenuFixture, LoadFailuresChangeNothing)
     EXPECT_TRUE (loadedNames.isEmpty());
 }
 
-TEST_F (MenuFixture, SaveAsksBeforeReplacingAndNamesAreCaseInsensitive)
+TEST_F (MenuOnScreen, SaveAsksBeforeReplacingAndNamesAreCaseInsensitive)
 {
     ASSERT_EQ (menu->savePreset ("  Warm Hall ", false).code, 0);
     EXPECT_EQ (folderContents (folder.path), std::vector<std::string> { "Warm Hall.tspreset" });
@@ -185,7 +185,7 @@ TEST_F (MenuFixture, SaveAsksBeforeReplacingAndNamesAreCaseInsensitive)
     EXPECT_EQ (changes, 2);
 }
 
-TEST_F (MenuFixture, SaveFailuresAreReported)
+TEST_F (MenuOnScreen, SaveFailuresAreReported)
 {
     struct Case { juce::String name; int code; std::string message; };
 
@@ -224,7 +224,7 @@ TEST_F (MenuFixture, SaveFailuresAreReported)
     EXPECT_EQ (folderContents (folder.path), std::vector<std::string> { "blocker" });
 }
 
-TEST_F (MenuFixture, RenameMovesThePresetAndNeverReplacesAnother)
+TEST_F (MenuOnScreen, RenameMovesThePresetAndNeverReplacesAnother)
 {
     ASSERT_EQ (menu->savePreset ("Hall", false).code, 0);
     ASSERT_EQ (menu->savePreset ("Room", false).code, 0);
@@ -261,7 +261,7 @@ TEST_F (MenuFixture, RenameMovesThePresetAndNeverReplacesAnother)
     EXPECT_EQ (changes, 3);
 }
 
-TEST_F (MenuFixture, RenameOfDamagedOrVanishedPresetsFails)
+TEST_F (MenuOnScreen, RenameOfDamagedOrVanishedPresetsFails)
 {
     const auto damaged = withEndLine ("TESSAN-PRESET 1\nproduct Nrv1\nname Broken\nparams 0\nextras 0\n") + "junk";
     writeBytes (folder / "Broken.tspreset", damaged);
@@ -278,7 +278,7 @@ TEST_F (MenuFixture, RenameOfDamagedOrVanishedPresetsFails)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (MenuFixture, DeleteRemovesOnlyItsOwnPresets)
+TEST_F (MenuOnScreen, DeleteRemovesOnlyItsOwnPresets)
 {
     ASSERT_EQ (menu->savePreset ("Hall", false).code, 0);
     ASSERT_EQ (menu->savePreset ("Room", false).code, 0);
@@ -349,7 +349,7 @@ TEST (UserPresetMenu, PresetSavedThroughTheAdapterLoadsBitExactIntoAFreshProcess
     std::filesystem::remove (path);
 }
 
-TEST_F (MenuFixture, ShowFolderCreatesItAndStartsTheOpenerWithoutAShell)
+TEST_F (MenuOnScreen, ShowFolderCreatesItAndStartsTheOpenerWithoutAShell)
 {
     const nerio::test::StandInOpener opener;
 

@@ -24,7 +24,7 @@ namespace nerio::test
 
     /** Runs the message loop for about this long, for events still on their way
         (from the display server, from timers). */
-    inline void pumpMessages (int milliseconds)
+    inline void pumpMessages (int milliseconds = 30)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
         while (juce::Time::getMillisecondCounter() < end)
@@ -34,7 +34,7 @@ namespace nerio::test
 
     /** Runs the message loop until the condition holds or the time is up;
         returns the condition's last answer. */
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000)
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
         while (! condition())

@@ -120,7 +120,9 @@ namespace tessan::updates
         }
     }
 
-    TEST_F (UpdateNoticeTest, DrawsItsTextsInAWindow)
+    using UpdateNoticeOnScreen = UpdateNoticeTest;
+
+    TEST_F (UpdateNoticeOnScreen, DrawsItsTextsInAWindow)
     {
         juce::Component window;
         window.setSize (420, 160);

@@ -45,17 +45,20 @@ namespace nerio::gallery
                                                                              "Decay",
                                                                              juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f),
                                                                              2.4f));
-        const auto set = [&decay] (float v) { decay.setValueNotifyingHost (decay.convertTo0to1 (v)); };
+        const auto set = [&decay] (float v)
+        { decay.setValueNotifyingHost (decay.convertTo0to1 (v)); };
 
         loom5::ui::ParameterValueEntry entry (decay, "Decay", "Decay time");
-        entry.setTextConversion ([] (float v) { return juce::String (v, 1) + " s"; },
-                                 [] (const juce::String& text) { return loom5::ui::parseValueText (text, "s"); });
+        entry.setTextConversion ([] (float v)
+                                 { return juce::String (v, 1) + " s"; },
+                                 [] (const juce::String& text)
+                                 { return loom5::ui::parseValueText (text, "s"); });
         gallery.place (entry, { 20, 20, 140, 44 });
 
         for (const auto& [value, state] : { std::pair { 0.0f, "minimum" }, std::pair { 2.4f, "middle" }, std::pair { 100.0f, "maximum" } })
         {
             set (value);
-            test::pumpMessages (20);  // the attachment reports values asynchronously
+            test::pumpMessages (20); // the attachment reports values asynchronously
             gallery.shoot (entry, juce::String ("value-entry-") + state);
         }
 
