@@ -6,7 +6,7 @@
 
 namespace nerio::gallery
 {
-    int runGallery (int argc, char** argv, std::initializer_list<Family> families)
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families, std::unique_ptr<loom5::glass::GlassLookAndFeel> (*makeLook)())
     {
         if (argc != 2)
         {
@@ -26,7 +26,7 @@ namespace nerio::gallery
 
         bool ok = true;
         {
-            Gallery gallery (folder);
+            Gallery gallery (folder, makeLook != nullptr ? makeLook() : nullptr);
             for (const auto& [name, shootFamily] : families)
             {
                 std::printf ("%s\n", name);

@@ -19,10 +19,11 @@ namespace nerio::gallery
     class Gallery
     {
     public:
-        explicit Gallery (const juce::File& folder);
+        /** A stage in the kit's glass look, or in the look given (a product's own). */
+        explicit Gallery (const juce::File& folder, std::unique_ptr<loom5::glass::GlassLookAndFeel> lookToUse = nullptr);
         ~Gallery();
 
-        loom5::glass::GlassLookAndFeel& look() noexcept { return glassLook; }
+        loom5::glass::GlassLookAndFeel& look() noexcept { return *glassLook; }
 
         /** Shows a control on the stage at the given bounds, with the glass look. */
         void place (juce::Component& control, juce::Rectangle<int> bounds);
@@ -61,7 +62,7 @@ namespace nerio::gallery
 
         juce::File folder;
         test::RealInput input;
-        loom5::glass::GlassLookAndFeel glassLook;
+        std::unique_ptr<loom5::glass::GlassLookAndFeel> glassLook;
         std::unique_ptr<juce::Component> stage;
         std::unique_ptr<test::DesktopWindow> window;
         std::vector<Shot> shots;
@@ -72,10 +73,11 @@ namespace nerio::gallery
     using Family = std::pair<const char*, void (*) (Gallery&)>;
 
     /** A gallery program's main: shoots every family, in order, into the
-        folder named by the one command-line argument, then the contact sheet.
+        folder named by the one command-line argument, then the contact sheet,
+        on a stage in the kit's glass look or in the one makeLook makes.
         Returns the exit code (0 when every picture was written). Needs an X
         display. */
-    int runGallery (int argc, char** argv, std::initializer_list<Family> families);
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families, std::unique_ptr<loom5::glass::GlassLookAndFeel> (*makeLook)() = nullptr);
 
     // One function per control family; each shows its controls in every state.
     void shootButtons (Gallery&);

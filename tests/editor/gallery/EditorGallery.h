@@ -4,7 +4,9 @@
 
 namespace nerio::gallery
 {
-    // One function per family of the editor's own components.
+    // The editor's families, shot on the kit gallery's stage.
+    void shootExactKnobs (Gallery&);
+    void shootSpaceBackgrounds (Gallery&);
     void shootSpaceCards (Gallery&);
     void shootBarPanels (Gallery&);
 } // namespace nerio::gallery

@@ -1,11 +1,10 @@
-// The SPACE card and the bar panel, with the product's look and the accent of
-// the space they show, as the editor colours them.
-#include "EditorFamilies.h"
+// The SPACE card and the bar panel in the accent of the space they show, as
+// the editor colours them.
+#include "EditorGallery.h"
 
 #include "core/NerioReverbAudioProcessor.h"
 #include "editor/AccentColoursForSpace.h"
 #include "editor/BarPanel.h"
-#include "editor/NerioLookAndFeel.h"
 #include "editor/SpaceCard.h"
 #include "kit/GlassFont.h"
 #include "kit/Palette.h"
@@ -15,10 +14,10 @@ namespace nerio::gallery
     namespace
     {
         /** The card in a space, coloured as the editor colours it. */
-        void showSpace (SpaceCard& card, ui::NerioLookAndFeel& look, int space)
+        void showSpace (Gallery& gallery, SpaceCard& card, int space)
         {
             const auto colours = ui::accentColoursForSpace (space);
-            look.setAccent (colours.accent, colours.highlight);
+            gallery.look().setAccent (colours.accent, colours.highlight);
             card.setSpace (space);
             card.setAccent (colours.accent, colours.highlight);
             test::pumpMessages (20); // attachments report values asynchronously
@@ -28,21 +27,19 @@ namespace nerio::gallery
     void shootSpaceCards (Gallery& gallery)
     {
         NerioReverbAudioProcessor processor;
-        ui::NerioLookAndFeel look;
         SpaceCard card (processor.apvts);
-        card.setLookAndFeel (&look);
         gallery.place (card, { 20, 20, 440, 150 });
 
         for (const auto& [space, name] : { std::pair { 0, "hall" }, std::pair { 6, "nonlin" }, std::pair { 7, "nerio" } })
         {
-            showSpace (card, look, space);
+            showSpace (gallery, card, space);
             gallery.shoot (card, juce::String ("space-card-") + name);
         }
 
         card.showNerioPage (false);
         gallery.shoot (card, "space-card-nerio-texture");
 
-        showSpace (card, look, 0);
+        showSpace (gallery, card, 0);
         card.setScale (1.35f);
         card.setBounds (20, 20, 560, 190);
         card.getKnob (0).getValueEntry().beginEdit();
@@ -51,8 +48,6 @@ namespace nerio::gallery
 
         card.setBounds (20, 20, 12, 40);
         gallery.shoot (card, "space-card-narrow");
-
-        card.setLookAndFeel (nullptr);
     }
 
     void shootBarPanels (Gallery& gallery)
@@ -64,10 +59,8 @@ namespace nerio::gallery
         // As the editor fills it: the SPACE card in the right half and the
         // owner's hook drawing a readout over the body.
         NerioReverbAudioProcessor processor;
-        ui::NerioLookAndFeel look;
         ui::BarPanel panel;
         SpaceCard card (processor.apvts);
-        panel.setLookAndFeel (&look);
         panel.setBufferedToImage (false);
         panel.paintHook = [] (juce::Graphics& g)
         {
@@ -78,9 +71,7 @@ namespace nerio::gallery
         gallery.place (panel, { 20, 160, 900, 180 });
         panel.addAndMakeVisible (card);
         card.setBounds (450, 8, 438, 164);
-        showSpace (card, look, 7);
+        showSpace (gallery, card, 7);
         gallery.shoot (panel, "bar-panel-with-card");
-
-        panel.setLookAndFeel (nullptr);
     }
 } // namespace nerio::gallery
