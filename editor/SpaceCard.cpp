@@ -2,6 +2,7 @@
 
 #include "core/Parameters.h"
 #include "editor/CoordinationHook.h"
+#include "editor/DefaultFeel.h"
 #include "editor/SpaceCardLayout.h"
 #include "engine/SpaceProfiles.h"
 #include "kit/Palette.h"
@@ -35,21 +36,15 @@ namespace
                                      "100 dark to +100 bright.";
     const char* const intervalTip = "INTERVAL \xe2\x80\x94 octave up, fifth up, octave plus fifth, octave down, or detune.";
 
-    /** The card's feel: linear steps of 5 (1 fine) unless a ratio grid is given. */
+    /** The card's feel: a plain knob's drag, snapping and reset, with linear
+        steps of 5 (1 fine) unless a ratio grid is given. */
     loom5::ui::FeelSpec cardFeel (double defaultValue, std::int32_t mode = 1, double step = 5.0, double fineStep = 1.0, double anchor = 0.0)
     {
-        loom5::ui::FeelSpec feel;
+        auto feel = nerio::ui::makeDefaultFeel (defaultValue);
         feel.mode = mode;
         feel.step = step;
         feel.fineStep = fineStep;
         feel.anchor = anchor;
-        feel.fineDragScale = 0.1;
-        feel.snapInterval = 0.0;
-        feel.snapTolerance = 0.15;
-        feel.detentValue = 0.0;
-        feel.detentTolerance = 0.0;
-        feel.doubleClickResets = true;
-        feel.defaultValue = defaultValue;
         return feel;
     }
 } // namespace
