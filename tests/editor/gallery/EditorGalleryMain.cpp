@@ -11,14 +11,6 @@ int main (int argc, char** argv)
 {
     using namespace nerio::gallery;
 
-    // Add a family here to show it in the gallery.
-    return runGallery (
-        argc, argv, {
-                        { "exact knobs", shootExactKnobs },
-                        { "space backgrounds", shootSpaceBackgrounds },
-                        { "space cards", shootSpaceCards },
-                        { "bar panels", shootBarPanels },
-                    },
-        []() -> std::unique_ptr<loom5::glass::GlassLookAndFeel>
-        { return std::make_unique<nerio::ui::NerioLookAndFeel>(); });
+    return runGallery (argc, argv, { { "exact knobs", shootExactKnobs }, { "space backgrounds", shootSpaceBackgrounds }, { "space cards", shootSpaceCards }, { "bar panels", shootBarPanels } }, []
+                       { return std::make_unique<nerio::ui::NerioLookAndFeel>(); });
 }

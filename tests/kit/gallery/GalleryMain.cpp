@@ -8,16 +8,5 @@ int main (int argc, char** argv)
     using namespace nerio::gallery;
 
     // Add a family here to show it in the gallery.
-    return runGallery (argc, argv, {
-                                       { "buttons", shootButtons },
-                                       { "combo boxes", shootComboBoxes },
-                                       { "linear sliders", shootLinearSliders },
-                                       { "knobs", shootKnobs },
-                                       { "segment selectors", shootSegmentSelectors },
-                                       { "flat meters", shootFlatMeters },
-                                       { "tooltips", shootTooltips },
-                                       { "feel sliders", shootFeelSliders },
-                                       { "value entries", shootValueEntries },
-                                       { "shortcut sheets", shootShortcutSheets },
-                                   });
+    return runGallery (argc, argv, { { "buttons", shootButtons }, { "combo boxes", shootComboBoxes }, { "linear sliders", shootLinearSliders }, { "knobs", shootKnobs }, { "segment selectors", shootSegmentSelectors }, { "flat meters", shootFlatMeters }, { "tooltips", shootTooltips }, { "feel sliders", shootFeelSliders }, { "value entries", shootValueEntries }, { "shortcut sheets", shootShortcutSheets } });
 }

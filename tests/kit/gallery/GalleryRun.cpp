@@ -1,3 +1,5 @@
+// The body shared by the gallery programs: command line, display, stage,
+// families and contact sheet.
 #include "KitGallery.h"
 
 #include "support/BareXDisplay.h"
@@ -6,7 +8,7 @@
 
 namespace nerio::gallery
 {
-    int runGallery (int argc, char** argv, std::initializer_list<Family> families, std::unique_ptr<loom5::glass::GlassLookAndFeel> (*makeLook)())
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families, std::function<std::unique_ptr<loom5::glass::GlassLookAndFeel>()> makeLook)
     {
         if (argc != 2)
         {
@@ -15,7 +17,7 @@ namespace nerio::gallery
         }
 
         // Outlives the framework's own connection to the display.
-        const test::BareXDisplay display;
+        const nerio::test::BareXDisplay display;
         juce::ScopedJuceInitialiser_GUI juce;
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
         if (! folder.createDirectory())
@@ -26,7 +28,7 @@ namespace nerio::gallery
 
         bool ok = true;
         {
-            Gallery gallery (folder, makeLook != nullptr ? makeLook() : nullptr);
+            Gallery gallery (folder, makeLook ? makeLook() : nullptr);
             for (const auto& [name, shootFamily] : families)
             {
                 std::printf ("%s\n", name);

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -69,15 +70,15 @@ namespace nerio::gallery
         bool written = true;
     };
 
-    /** One family of controls: its name and the function that shoots it. */
+    /** A named family of controls and the function that shoots it. */
     using Family = std::pair<const char*, void (*) (Gallery&)>;
 
-    /** A gallery program's main: shoots every family, in order, into the
-        folder named by the one command-line argument, then the contact sheet,
-        on a stage in the kit's glass look or in the one makeLook makes.
-        Returns the exit code (0 when every picture was written). Needs an X
-        display. */
-    int runGallery (int argc, char** argv, std::initializer_list<Family> families, std::unique_ptr<loom5::glass::GlassLookAndFeel> (*makeLook)() = nullptr);
+    /** The whole of a gallery program: takes the output folder from the
+        command line, shoots every family on one stage in the look that
+        makeLook makes (the kit's glass look when empty), writes the contact
+        sheet; returns the process exit code. */
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families,
+                    std::function<std::unique_ptr<loom5::glass::GlassLookAndFeel>()> makeLook = {});
 
     // One function per control family; each shows its controls in every state.
     void shootButtons (Gallery&);
