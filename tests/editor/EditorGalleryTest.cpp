@@ -1,7 +1,9 @@
 // The editor gallery runs on the test display, writes every picture and
-// fires no framework assertion; a few pixels prove the utility knob's look:
-// the value arc in the accent, none at the minimum, and the disabled opacity.
+// fires no framework assertion; a few pixels prove the look: the utility
+// knob's value arc in the accent, none at the minimum, the disabled opacity,
+// the bar panel's body and the space's accent in the SPACE card.
 #include "editor/AccentColoursForSpace.h"
+#include "support/GalleryProgram.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,18 +14,13 @@ namespace
     struct EditorGallery : ::testing::Test
     {
         static inline juce::File folder;
-        static inline juce::String output;
-        static inline juce::uint32 exitCode = 0xffffffff;
+        static inline nerio::test::GalleryRun run;
 
         static void SetUpTestSuite()
         {
             // Inside this run's own home, which the test main removes.
             folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("editor-gallery");
-            juce::ChildProcess gallery;
-            ASSERT_TRUE (gallery.start (juce::StringArray { NERIO_EDITOR_GALLERY, folder.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-            output = gallery.readAllProcessOutput();
-            gallery.waitForProcessToFinish (120000);
-            exitCode = gallery.getExitCode();
+            run = nerio::test::runGalleryProgram (NERIO_EDITOR_GALLERY, folder);
         }
 
         static void TearDownTestSuite() { folder.deleteRecursively(); }
@@ -48,8 +45,8 @@ namespace
 
 TEST_F (EditorGallery, WritesEveryStateAtBothScalesWithoutAssertions)
 {
-    EXPECT_EQ (exitCode, 0u) << output;
-    EXPECT_FALSE (output.contains ("JUCE Assertion")) << output;
+    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_FALSE (run.output.contains ("JUCE Assertion")) << run.output;
 
     juce::StringArray names;
     for (const auto* kind : { "knob", "utility-knob" })
@@ -58,6 +55,7 @@ TEST_F (EditorGallery, WritesEveryStateAtBothScalesWithoutAssertions)
     names.add ("knob-limited");
     for (const auto* space : { "hall", "chamber", "plate", "room", "ambience", "cathedral", "nonlin", "nerio" })
         names.add (juce::String ("space-") + space);
+    names.addArray ({ "space-card-hall", "space-card-nonlin", "space-card-nerio", "space-card-nerio-texture", "space-card-editing-scale-1.35", "space-card-narrow", "bar-panel", "bar-panel-with-card" });
 
     for (const auto& name : names)
     {
@@ -85,4 +83,24 @@ TEST_F (EditorGallery, UtilityKnobArcCarriesTheAccentAndDimsWhenDisabled)
     // No value arc at the minimum: only the dark track.
     EXPECT_LT (minimum.getBrightness(), 0.3f) << minimum.toDisplayString (true);
     EXPECT_LT (disabled.getAlpha(), 0.5f * maximum.getAlpha()) << disabled.toDisplayString (true);
+}
+
+TEST_F (EditorGallery, PanelBodyAndCardAccentShow)
+{
+    // The middle of the 600 x 120 panel, clear of the light lines, at both scales.
+    EXPECT_EQ (picture ("bar-panel@1x").getPixelAt (300, 60), juce::Colour (0xff14161c));
+    EXPECT_EQ (picture ("bar-panel@2x").getPixelAt (600, 120), juce::Colour (0xff14161c));
+
+    // The INTERVAL pill on the NERIO page takes the Nerio space's gold.
+    const auto card = picture ("space-card-nerio@1x");
+    const auto gold = juce::Colour (0xffffd37a);
+    auto pillPixels = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 162; x < 432; ++x)
+        {
+            const auto c = card.getPixelAt (x, y);
+            if (std::abs (c.getHue() - gold.getHue()) < 0.03f && c.getSaturation() > 0.4f && c.getBrightness() > 0.6f)
+                ++pillPixels;
+        }
+    EXPECT_GT (pillPixels, 100) << "a gold pill in the INTERVAL selector";
 }
