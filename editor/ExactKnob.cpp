@@ -3,7 +3,6 @@
 #include "editor/CoordinationHook.h"
 #include "editor/ExactKnobLayout.h"
 #include "editor/KnobValueText.h"
-#include "kit/GlassFont.h"
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -259,20 +258,9 @@ namespace nerio::ui
     {
         namespace palette = loom5::glass::palette;
 
-        auto text = displayName + (stored ? " / STORED" : "");
-        auto font = loom5::glass::glassFont (juce::jmax (9.5f, 10.5f * scale), true).withExtraKerningFactor (0.075f);
-        const auto room = (float) captionArea.getWidth();
-
-        if (font.getStringWidthFloat (text) > room)
-        {
-            if (stored)
-                text = displayName + "/STORED";
-            if (! stored || font.getStringWidthFloat (text) > room)
-                font = font.withExtraKerningFactor (0.0f);
-        }
-
+        const auto caption = exactKnobCaption (displayName, stored, scale, captionArea.getWidth());
         g.setColour (stored ? palette::dimText.withAlpha ((juce::uint8) 0x99) : palette::text);
-        g.setFont (font);
-        g.drawText (text, captionArea, utility ? juce::Justification::centredLeft : juce::Justification::centred, false);
+        g.setFont (caption.font);
+        g.drawText (caption.text, captionArea, utility ? juce::Justification::centredLeft : juce::Justification::centred, false);
     }
 } // namespace nerio::ui

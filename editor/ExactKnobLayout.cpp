@@ -1,5 +1,6 @@
 #include "editor/ExactKnobLayout.h"
 
+#include "kit/GlassFont.h"
 #include "kit/KitMath.h"
 
 namespace nerio::ui
@@ -44,5 +45,22 @@ namespace nerio::ui
         layout.valueBox = { 2 + (w - boxWidth) / 2, cap + knobHeight + (eb - box) / 2, boxWidth, box };
         layout.slider = { 2, cap, w, knobHeight };
         return layout;
+    }
+
+    ExactKnobCaption exactKnobCaption (const juce::String& name, bool stored, float s, int width)
+    {
+        ExactKnobCaption caption { name + (stored ? " / STORED" : ""),
+                                   loom5::glass::glassFont (juce::jmax (9.5f, 10.5f * s), true).withExtraKerningFactor (0.075f) };
+        const auto room = (float) width;
+
+        if (caption.font.getStringWidthFloat (caption.text) > room)
+        {
+            if (stored)
+                caption.text = name + "/STORED";
+            if (! stored || caption.font.getStringWidthFloat (caption.text) > room)
+                caption.font = caption.font.withExtraKerningFactor (0.0f);
+        }
+
+        return caption;
     }
 } // namespace nerio::ui

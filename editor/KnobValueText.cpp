@@ -80,7 +80,9 @@ namespace nerio::ui
     {
         const auto value = parseWithUnit (text.trim(), unit);
 
-        if (value.has_value() && displayMaximum > 0.0 && *value > displayMaximum && *value <= rangeEnd)
+        // Compared as the float the box holds: typing the shown maximum itself
+        // ("1.2" for 1.2) must pass, though 1.2f lies a hair above 1.2.
+        if (value.has_value() && displayMaximum > 0.0 && *value > (float) displayMaximum && *value <= (float) rangeEnd)
             return std::nullopt;
 
         return value;

@@ -391,7 +391,10 @@ void LightField::mouseDown (const juce::MouseEvent& e)
     if (safe == nullptr)
         return;
 
-    grabKeyboardFocus();
+    // Only a field on screen can hold the focus (a press can reach a hidden
+    // one when it is driven directly).
+    if (isShowing())
+        grabKeyboardFocus();
     if (safe == nullptr)
         return;
 

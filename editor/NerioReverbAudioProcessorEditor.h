@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NerioReverbAudioProcessor.h"
+#include "editor/BarPanel.h"
 #include "editor/ColourTransition.h"
 #include "editor/CoordinatedButton.h"
 #include "editor/CoordinatedCombo.h"
@@ -40,28 +41,8 @@ class NerioReverbAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     /** The rounded panel along the bottom of the middle area that carries the
-        bar knobs, the SYNC box and the SPACE card (owned by the editor). Its
-        body is rendered once per size and display scale and blitted on every
-        repaint; the owner's hook draws over it. */
-    class BarPanel : public juce::Component
-    {
-    public:
-        BarPanel() = default;
-
-        /** Drawn after the body, under the children. */
-        std::function<void (juce::Graphics&)> paintHook;
-
-        void paint (juce::Graphics&) override;
-
-        const juce::Image& getCachedImage() const noexcept { return cachedImage; }
-        float getCachedScale() const noexcept { return cachedScale; }
-
-    private:
-        juce::Image cachedImage;
-        float cachedScale = 0.0f;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarPanel)
-    };
+        bar knobs, the SYNC box and the SPACE card (owned by the editor). */
+    using BarPanel = nerio::ui::BarPanel;
 
     explicit NerioReverbAudioProcessorEditor (NerioReverbAudioProcessor&);
     ~NerioReverbAudioProcessorEditor() override;

@@ -2,37 +2,74 @@
 
 #include "core/Parameters.h"
 #include "editor/CoordinationHook.h"
-#include "editor/KnobFeel.h"
-
-#include <algorithm>
+#include "editor/DefaultFeel.h"
+#include "editor/SpaceCardLayout.h"
+#include "engine/SpaceProfiles.h"
+#include "kit/Palette.h"
 
 namespace
 {
-    const juce::String storedInNonlinHint { "NONLIN has no tank modulation. The value is retained." };
-    constexpr size_t modRateKnob = 1, depthKnob = 2;
+    using SafeCard = juce::Component::SafePointer<SpaceCard>;
+
+    constexpr auto nonlinSpace = static_cast<std::int32_t> (Space::nonlin);
+    constexpr auto nerioSpace = static_cast<std::int32_t> (Space::nerio);
+
+    constexpr int modRateKnob = 1;
+    constexpr int depthKnob = 2;
+
+    const juce::Colour dividerColour { 0xff1a1e25 };
+
+    // Em dash, en dash and minus sign in UTF-8.
+    const char* const storedHint = "NONLIN has no tank modulation. The value is retained.";
+    const char* const diffusionTip = "DIFFUSION \xe2\x80\x94 echo density versus clarity; 0\xe2\x80\x93"
+                                     "100 %. Lower values leave more space between reflections.";
+    const char* const modRateTip = "MOD RATE \xe2\x80\x94 speed of tank modulation; 0.1\xe2\x80\x93"
+                                   "5 Hz. Stored in NONLIN, which has no modulated feedback tank.";
+    const char* const depthTip = "DEPTH \xe2\x80\x94 tank modulation excursion; 0\xe2\x80\x93"
+                                 "100 %. Stored in NONLIN; full FREEZE stops the modulation.";
+    const char* const earlyLateTip = "EARLY / LATE \xe2\x80\x94 reflection-to-tail balance; 0 % early, 100 % late. Early reflections remain live during FREEZE.";
+    const char* const regenSendTip = "REGEN SEND \xe2\x80\x94 signal sent into NERIO's pitched regeneration layer; 0\xe2\x80\x93"
+                                     "100 %.";
+    const char* const regenDecayTip = "REGEN DECAY \xe2\x80\x94 how strongly NERIO's pitched layer feeds itself; 0\xe2\x80\x93"
+                                      "100 %. Intervals accumulate on each pass.";
+    const char* const regenToneTip = "REGEN TONE \xe2\x80\x94 tilt within NERIO's regeneration path; \xe2\x88\x92"
+                                     "100 dark to +100 bright.";
+    const char* const intervalTip = "INTERVAL \xe2\x80\x94 octave up, fifth up, octave plus fifth, octave down, or detune.";
+
+    /** The card's feel: a plain knob's drag, snapping and reset, with linear
+        steps of 5 (1 fine) unless a ratio grid is given. */
+    loom5::ui::FeelSpec cardFeel (double defaultValue, std::int32_t mode = 1, double step = 5.0, double fineStep = 1.0, double anchor = 0.0)
+    {
+        auto feel = nerio::ui::makeDefaultFeel (defaultValue);
+        feel.mode = mode;
+        feel.step = step;
+        feel.fineStep = fineStep;
+        feel.anchor = anchor;
+        return feel;
+    }
 } // namespace
 
-SpaceCard::SpaceCard (juce::AudioProcessorValueTreeState& tree)
+SpaceCard::SpaceCard (juce::AudioProcessorValueTreeState& parameterTree)
 {
-    using nerio::ui::linearKnobFeel;
-    const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94"), toSign = juce::String::fromUTF8 ("\xe2\x80\x93");
+    const auto text = [] (const char* utf8)
+    { return juce::String::fromUTF8 (utf8); };
 
-    addCardKnob (tree, ParameterIds::diffusion, "DIFFUSION", 75.0, linearKnobFeel (75.0), "%", "DIFFUSION " + dash + " echo density versus clarity; 0" + toSign + "100 %. Lower values leave more space between reflections.");
-    addCardKnob (tree, ParameterIds::modRate, "MOD RATE", 0.6, nerio::ui::knobFeel (2, 1.12, 1.025, 1.0, 0.6), "Hz", "MOD RATE " + dash + " speed of tank modulation; 0.1" + toSign + "5 Hz. Stored in NONLIN, which has no modulated feedback tank.");
-    addCardKnob (tree, ParameterIds::modDepth, "DEPTH", 35.0, linearKnobFeel (35.0), "%", "DEPTH " + dash + " tank modulation excursion; 0" + toSign + "100 %. Stored in NONLIN; full FREEZE stops the modulation.");
-    addCardKnob (tree, ParameterIds::earlyLate, "EARLY / LATE", 65.0, linearKnobFeel (65.0), "%", "EARLY / LATE " + dash + " reflection-to-tail balance; 0 % early, 100 % late. Early reflections remain live during FREEZE.");
-    addCardKnob (tree, ParameterIds::nerioBloom, "REGEN SEND", 25.0, linearKnobFeel (25.0), "%", "REGEN SEND " + dash + " signal sent into NERIO's pitched regeneration layer; 0" + toSign + "100 %.");
-    addCardKnob (tree, ParameterIds::nerioDecay, "REGEN DECAY", 40.0, linearKnobFeel (40.0), "%", "REGEN DECAY " + dash + " how strongly NERIO's pitched layer feeds itself; 0" + toSign + "100 %. Intervals accumulate on each pass.");
-    addCardKnob (tree, ParameterIds::nerioTone, "REGEN TONE", 0.0, linearKnobFeel (0.0), {}, "REGEN TONE " + dash + " tilt within NERIO's regeneration path; " + juce::String::fromUTF8 ("\xe2\x88\x92") + "100 dark to +100 bright.");
+    addCardKnob (parameterTree, ParameterIds::diffusion, "DIFFUSION", 75.0, cardFeel (75.0), "%", text (diffusionTip));
+    addCardKnob (parameterTree, ParameterIds::modRate, "MOD RATE", 0.6, cardFeel (0.6, 2, 1.12, 1.025, 1.0), "Hz", text (modRateTip));
+    addCardKnob (parameterTree, ParameterIds::modDepth, "DEPTH", 35.0, cardFeel (35.0), "%", text (depthTip));
+    addCardKnob (parameterTree, ParameterIds::earlyLate, "EARLY / LATE", 65.0, cardFeel (65.0), "%", text (earlyLateTip));
+    addCardKnob (parameterTree, ParameterIds::nerioBloom, "REGEN SEND", 25.0, cardFeel (25.0), "%", text (regenSendTip));
+    addCardKnob (parameterTree, ParameterIds::nerioDecay, "REGEN DECAY", 40.0, cardFeel (40.0), "%", text (regenDecayTip));
+    addCardKnob (parameterTree, ParameterIds::nerioTone, "REGEN TONE", 0.0, cardFeel (0.0), {}, text (regenToneTip));
 
-    intervalSelector = std::make_unique<nerio::ui::CoordinatedSelector> (*tree.getParameter (ParameterIds::nerioInterval),
+    intervalSelector = std::make_unique<nerio::ui::CoordinatedSelector> (*parameterTree.getParameter (ParameterIds::nerioInterval),
                                                                          juce::StringArray { "+8", "+5", "+8+5", "-8", "DET" },
                                                                          false,
                                                                          juce::String());
-    intervalSelector->setTooltip ("INTERVAL " + dash + " octave up, fifth up, octave plus fifth, octave down, or detune.");
+    intervalSelector->setTooltip (text (intervalTip));
     intervalSelector->setName ("INTERVAL");
-    intervalSelector->coordinationHook = [this, card = juce::Component::SafePointer<SpaceCard> (this)]
-    { return card != nullptr && commitAndCloseExcept (nullptr); };
+    intervalSelector->coordinationHook = [safe = SafeCard (this)]
+    { return safe != nullptr && safe->commitAndCloseExcept (nullptr); };
     addChildComponent (*intervalSelector);
 
     texturePageButton.onClick = [this]
@@ -52,43 +89,49 @@ SpaceCard::~SpaceCard()
     closeTransientEditors();
 }
 
-void SpaceCard::addCardKnob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip)
+void SpaceCard::addCardKnob (juce::AudioProcessorValueTreeState& parameterTree,
+                             const juce::String& parameterId,
+                             const juce::String& label,
+                             double defaultValue,
+                             loom5::ui::FeelSpec feel,
+                             const juce::String& unit,
+                             const juce::String& tooltip)
 {
-    auto knob = std::make_unique<nerio::ui::ExactKnob> (tree, parameterId, label, defaultValue, feel, false);
+    auto knob = std::make_unique<nerio::ui::ExactKnob> (parameterTree, parameterId, label, defaultValue, feel, false);
     knob->configureValue (unit, tooltip);
 
-    const juce::Component::SafePointer<SpaceCard> card (this);
-    auto* raw = knob.get();
-    knob->coordinationHook = [card, raw]
-    { return card != nullptr && card->commitAndCloseExcept (raw); };
-    knob->canInteract = [card]
-    { return card != nullptr && ! card->busy && nerio::ui::guardAllows (card->canInteract); };
+    const SafeCard safe (this);
+    knob->coordinationHook = [safe, k = knob.get()]
+    { return safe != nullptr && safe->commitAndCloseExcept (k); };
+    // While the card coordinates, its own knobs keep still.
+    knob->canInteract = [safe]
+    { return safe != nullptr && ! safe->busy && nerio::ui::guardAllows (safe->canInteract); };
 
     addAndMakeVisible (*knob);
     knobs.push_back (std::move (knob));
 }
 
-bool SpaceCard::commitAndCloseExcept (nerio::ui::ExactKnob* except)
+bool SpaceCard::commitAndCloseExcept (nerio::ui::ExactKnob* knob)
 {
     if (busy)
         return false;
 
-    const juce::Component::SafePointer<SpaceCard> alive (this);
+    const SafeCard safe (this);
     busy = true;
 
-    for (auto& knob : knobs)
+    for (auto& other : knobs)
     {
-        if (knob.get() == except)
+        if (other.get() == knob)
             continue;
-        knob->closeValueEntry();
-        if (alive == nullptr)
+
+        other->closeValueEntry();
+        if (safe == nullptr)
             return false;
     }
 
-    const auto hook = coordinationHook;
-    const auto allowed = hook == nullptr || hook (except);
+    const auto allowed = nerio::ui::askCoordinationHook (*this, coordinationHook, knob);
 
-    if (alive == nullptr)
+    if (safe == nullptr)
         return false;
 
     busy = false;
@@ -97,14 +140,14 @@ bool SpaceCard::commitAndCloseExcept (nerio::ui::ExactKnob* except)
 
 void SpaceCard::closeTransientEditors()
 {
-    const juce::Component::SafePointer<SpaceCard> alive (this);
+    const SafeCard safe (this);
     const auto wasBusy = busy;
     busy = true;
 
     for (auto& knob : knobs)
     {
         knob->closeValueEntry();
-        if (alive == nullptr)
+        if (safe == nullptr)
             return;
     }
 
@@ -114,11 +157,12 @@ void SpaceCard::closeTransientEditors()
 void SpaceCard::showNerioPage (bool show)
 {
     const auto target = show && currentSpace == nerioSpace;
+
     if (target == showingNerioPage)
         return;
 
-    const juce::Component::SafePointer<SpaceCard> alive (this);
-    if (! commitAndCloseExcept (nullptr) || alive == nullptr)
+    const SafeCard safe (this);
+    if (! commitAndCloseExcept (nullptr) || safe == nullptr)
         return;
 
     showingNerioPage = target;
@@ -129,24 +173,25 @@ void SpaceCard::showNerioPage (bool show)
 
 void SpaceCard::setSpace (std::int32_t index)
 {
-    const auto space = std::clamp (index, (std::int32_t) 0, nerioSpace);
-    const juce::Component::SafePointer<SpaceCard> alive (this);
+    const auto space = juce::jlimit<std::int32_t> (0, nerioSpace, index);
+    const SafeCard safe (this);
 
     if (space != currentSpace)
     {
         closeTransientEditors();
-        if (alive == nullptr)
+        if (safe == nullptr)
             return;
+
         currentSpace = space;
-        showingNerioPage = space == nerioSpace; // entering NERIO opens its page, leaving it returns to TEXTURE
+        showingNerioPage = space == nerioSpace;
     }
 
     const auto stored = space == nonlinSpace;
-    knobs[modRateKnob]->setStored (stored, storedInNonlinHint);
-    if (alive == nullptr)
+    knobs[modRateKnob]->setStored (stored, storedHint);
+    if (safe == nullptr)
         return;
-    knobs[depthKnob]->setStored (stored, storedInNonlinHint);
-    if (alive == nullptr)
+    knobs[depthKnob]->setStored (stored, storedHint);
+    if (safe == nullptr)
         return;
 
     updatePageVisibility();
@@ -157,7 +202,7 @@ void SpaceCard::setSpace (std::int32_t index)
 void SpaceCard::updatePageVisibility()
 {
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->setVisible ((i < texturePageKnobs) == ! showingNerioPage);
+        knobs[i]->setVisible ((i < numTextureKnobs) != showingNerioPage);
 
     intervalSelector->setVisible (showingNerioPage);
     nerioPageButton.setVisible (currentSpace == nerioSpace);
@@ -168,74 +213,55 @@ void SpaceCard::updatePageVisibility()
 void SpaceCard::setScale (float s)
 {
     scale = s;
+
     for (auto& knob : knobs)
-        knob->setScale (std::clamp (s, 0.8f, 1.5f));
+        knob->setScale (juce::jlimit (0.8f, 1.5f, s));
 }
 
 void SpaceCard::setAccent (juce::Colour accent, juce::Colour highlight)
 {
+    namespace palette = loom5::glass::palette;
+
     intervalSelector->setPillColours (accent, highlight);
     intervalSelector->repaint();
 
     for (auto& knob : knobs)
     {
-        knob->getValueEntry().setColours (juce::Colour (0xff0b0d11), juce::Colour (0xfff2f5f8), accent);
+        knob->getValueEntry().setColours (palette::darkText, palette::brightText, accent);
         knob->getValueEntry().repaint();
     }
 
     repaint();
 }
 
-void SpaceCard::visibilityChanged()
+void SpaceCard::resized()
 {
-    if (! isVisible())
-        closeTransientEditors();
+    const auto first = showingNerioPage ? numTextureKnobs : 0;
+    const auto count = showingNerioPage ? numKnobs - numTextureKnobs : numTextureKnobs;
+    const auto layout = nerio::ui::layoutSpaceCard (getWidth(), getHeight(), scale, count);
+
+    texturePageButton.setBounds (layout.texturePageButton);
+    nerioPageButton.setBounds (layout.nerioPageButton);
+    intervalSelector->setBounds (layout.intervalSelector);
+
+    // The hidden page's knobs keep their bounds until their page shows.
+    for (int j = 0; j < count; ++j)
+        knobs[(size_t) (first + j)]->setBounds (layout.knobs[(size_t) j]);
 }
 
 void SpaceCard::paint (juce::Graphics& g)
 {
-    if (const auto b = getHeight() - 5; b > 5)
+    const auto bottom = getHeight() - 5;
+
+    if (bottom > 5)
     {
-        g.setColour (juce::Colour (0xff1a1e25));
-        g.fillRect (0, 5, 1, b - 5);
+        g.setColour (dividerColour);
+        g.fillRect (0, 5, 1, bottom - 5);
     }
 }
 
-void SpaceCard::resized()
+void SpaceCard::visibilityChanged()
 {
-    const auto w = std::max (0, getWidth() - 16);
-    const auto h = std::max (0, getHeight());
-    const auto r = [this] (float v)
-    { return juce::roundToInt (v * scale); };
-
-    const auto tabHeight = std::min (r (25), h);
-    const auto textureWidth = std::min (r (80), w);
-    texturePageButton.setBounds (8, 0, textureWidth, tabHeight);
-    auto rest = w - textureWidth;
-    const auto gap1 = std::min (4, rest);
-    rest -= gap1;
-
-    const auto nerioWidth = std::min (r (62), rest);
-    nerioPageButton.setBounds (8 + textureWidth + gap1, 0, nerioWidth, tabHeight);
-    rest -= nerioWidth;
-    const auto gap2 = std::min (8, rest);
-    rest -= gap2;
-    intervalSelector->setBounds (8 + textureWidth + gap1 + nerioWidth + gap2, 0, rest, tabHeight);
-
-    const auto gap3 = std::min (5, h - tabHeight);
-    const auto top = tabHeight + gap3;
-    const auto rowHeight = std::max (0, h - tabHeight - gap3);
-
-    // The shown page's knobs share the width in equal columns, the last
-    // taking what the rounding leaves; the hidden page keeps its bounds.
-    const auto first = showingNerioPage ? texturePageKnobs : (size_t) 0;
-    const auto count = showingNerioPage ? knobs.size() - texturePageKnobs : texturePageKnobs;
-    auto x = 8, remaining = w;
-    for (size_t j = 0; j < count; ++j)
-    {
-        const auto column = std::min (remaining / (int) (count - j), remaining);
-        knobs[first + j]->setBounds (x + 3, top, std::max (0, column - 6), rowHeight);
-        x += column;
-        remaining -= column;
-    }
+    if (! isVisible())
+        closeTransientEditors();
 }

@@ -1,5 +1,7 @@
 #include "engine/BandLossFilter.h"
 
+#include "engine/WideInstructions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,15 +9,65 @@ namespace
 {
     using nerio::dsp::twoPi;
 
-    /** |H|² of one section at phi = sin²(ω/2); the form needs no trigonometry. */
-    double sectionPower (const SectionCoefficients& c, double phi) noexcept
+    /** |H|² of one section as two quadratics in phi = sin²(ω/2), a form that needs no trigonometry:
+        (n0 - n1·phi + n2·phi²) / (d0 - d1·phi + d2·phi²). */
+    struct SectionPower
     {
-        const double b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
-        const double bSum = b0 + b1 + b2;
-        const double aSum = 1.0 + a1 + a2;
-        const double num = bSum * bSum - 4.0 * (b0 * b1 + 4.0 * b0 * b2 + b1 * b2) * phi + 16.0 * b0 * b2 * phi * phi;
-        const double den = aSum * aSum - 4.0 * (a1 + 4.0 * a2 + a1 * a2) * phi + 16.0 * a2 * phi * phi;
-        return std::max (num, 1.0e-300) / std::max (den, 1.0e-300);
+        double n0, n1, n2, d0, d1, d2;
+
+        explicit SectionPower (const SectionCoefficients& c) noexcept
+        {
+            const double b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
+            const double bSum = b0 + b1 + b2;
+            const double aSum = 1.0 + a1 + a2;
+            n0 = bSum * bSum;
+            n1 = 4.0 * (b0 * b1 + 4.0 * b0 * b2 + b1 * b2);
+            n2 = 16.0 * b0 * b2;
+            d0 = aSum * aSum;
+            d1 = 4.0 * (a1 + 4.0 * a2 + a1 * a2);
+            d2 = 16.0 * a2;
+        }
+
+        double at (double phi) const noexcept
+        {
+            const double num = n0 - n1 * phi + n2 * phi * phi;
+            const double den = d0 - d1 * phi + d2 * phi * phi;
+            return std::max (num, 1.0e-300) / std::max (den, 1.0e-300);
+        }
+    };
+
+    constexpr int numSections = BandLossFilter::numSections;
+
+    /** The power of all sections at every point of a grid, the sections
+        multiplied in order; written so that the compiler runs the points as lanes. */
+    template <int size>
+    inline __attribute__ ((always_inline)) void gridPowers (const SectionPower* sections, const double* phi, double* power) noexcept
+    {
+        for (int i = 0; i < size; ++i)
+            power[i] = 1.0;
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            const auto s = sections[k];
+
+            for (int i = 0; i < size; ++i)
+                power[i] *= s.at (phi[i]);
+        }
+    }
+
+    template <int size>
+    void gridPowersPlain (const SectionPower* sections, const double* phi, double* power) noexcept
+    {
+        gridPowers<size> (sections, phi, power);
+    }
+
+    template <int size>
+#if defined(__x86_64__) || defined(__i386__)
+    __attribute__ ((target ("avx2")))
+#endif
+    void gridPowersWide (const SectionPower* sections, const double* phi, double* power) noexcept
+    {
+        gridPowers<size> (sections, phi, power);
     }
 
     /** Inverts a 6 × 6 matrix by Gauss-Jordan elimination with partial pivoting;
@@ -238,33 +290,39 @@ void BandLossFilter::fitGains (const float targetsDb[numBands], float gainsDb[nu
         gainsDb[5] -= peak - peakCeilingDb;
 }
 
-double BandLossFilter::sectionsPowerAt (const SectionCoefficients* coeffs, double phi) const noexcept
-{
-    double power = 1.0;
-
-    for (int k = 0; k < numSections; ++k)
-        power *= sectionPower (coeffs[k], phi);
-
-    return power;
-}
-
 float BandLossFilter::peakResponseDb (const float gainsDb[numBands]) const noexcept
 {
-    SectionCoefficients coeffs[numSections];
+    SectionPower powers[numSections] {
+        SectionPower (sectionCoefficients (0, gainsDb[0])), SectionPower (sectionCoefficients (1, gainsDb[1])),
+        SectionPower (sectionCoefficients (2, gainsDb[2])), SectionPower (sectionCoefficients (3, gainsDb[3])),
+        SectionPower (sectionCoefficients (4, gainsDb[4]))
+    };
 
-    for (int k = 0; k < numSections; ++k)
-        coeffs[k] = sectionCoefficients (k, gainsDb[k]);
+    const auto powerAt = [&powers] (double phi)
+    {
+        double power = 1.0;
+
+        for (const auto& s : powers)
+            power *= s.at (phi);
+
+        return power;
+    };
+
+    double grid[peakGridSize];
+
+    if (nerio::dsp::useWideInstructions())
+        gridPowersWide<peakGridSize> (powers, peakGridPhi, grid);
+    else
+        gridPowersPlain<peakGridSize> (powers, peakGridPhi, grid);
 
     int best = 0;
     double bestPower = -1.0;
 
     for (int i = 0; i < peakGridSize; ++i)
     {
-        const double p = sectionsPowerAt (coeffs, peakGridPhi[i]);
-
-        if (p > bestPower)
+        if (grid[i] > bestPower)
         {
-            bestPower = p;
+            bestPower = grid[i];
             best = i;
         }
     }
@@ -276,8 +334,8 @@ float BandLossFilter::peakResponseDb (const float gainsDb[numBands]) const noexc
     constexpr double invGolden = 0.6180339887498949;
     double x1 = hi - invGolden * (hi - lo);
     double x2 = lo + invGolden * (hi - lo);
-    double p1 = sectionsPowerAt (coeffs, x1);
-    double p2 = sectionsPowerAt (coeffs, x2);
+    double p1 = powerAt (x1);
+    double p2 = powerAt (x2);
 
     for (int i = 0; i < 40; ++i)
     {
@@ -287,7 +345,7 @@ float BandLossFilter::peakResponseDb (const float gainsDb[numBands]) const noexc
             x1 = x2;
             p1 = p2;
             x2 = lo + invGolden * (hi - lo);
-            p2 = sectionsPowerAt (coeffs, x2);
+            p2 = powerAt (x2);
         }
         else
         {
@@ -295,7 +353,7 @@ float BandLossFilter::peakResponseDb (const float gainsDb[numBands]) const noexc
             x2 = x1;
             p2 = p1;
             x1 = hi - invGolden * (hi - lo);
-            p1 = sectionsPowerAt (coeffs, x1);
+            p1 = powerAt (x1);
         }
     }
 

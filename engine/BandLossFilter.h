@@ -79,9 +79,6 @@ private:
     /** 10·log10 of one section's power gain at probe j, single precision. */
     float probeSectionDb (int k, float gainDb, int j) const noexcept;
 
-    /** Power gain of all sections at phi = sin²(ω/2), double precision. */
-    double sectionsPowerAt (const SectionCoefficients* coeffs, double phi) const noexcept;
-
     SectionCoefficients sections[numSections];
     float s1[numSections] {};
     float s2[numSections] {};

@@ -2,8 +2,6 @@
 
 #include "engine/WideInstructions.h"
 
-#include <limits>
-
 using nerio::dsp::oddLength;
 using nerio::dsp::twoPi;
 
@@ -45,9 +43,7 @@ void FdnTank::prepare (double newSampleRate)
     lines.prepare (lineRoom);
     lineAllpasses.prepare (allpassRoom);
 
-    // Nothing applied yet: the first block designs every filter.
-    for (auto& gains : appliedGains)
-        std::fill (std::begin (gains), std::end (gains), std::numeric_limits<float>::quiet_NaN());
+    losses.prepare (sampleRate);
 
     for (int i = 0; i < numLines; ++i)
     {
@@ -102,16 +98,10 @@ void FdnTank::loadProfile (int space) noexcept
         jitter.hold = jitter.countdown = std::max (static_cast<std::int32_t> (std::floor (sampleRate / 700.0)), 1);
         jitter.coefficient = 1.0f - std::exp (static_cast<float> (-twoPi * 1400.0 / sampleRate));
         jitter.seed ((static_cast<std::uint32_t> (i) + 0x1234567u) ^ profile.seed);
-
-        for (int b = 0; b < numBands; ++b)
-            lossGains[i][b] = fittedGains[i][b] = 0.0f;
     }
 
     depthBase = profile.depthSamples * static_cast<float> (sampleRate / 48000.0);
-    fitted = false;
-
-    for (auto& d : fittedDecay)
-        d = -1.0f;
+    losses.forget();
 }
 
 void FdnTank::loadSpace (int space) noexcept
@@ -178,7 +168,7 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     for (int i = 0; i < numLines; ++i)
     {
         const float seconds = allpassTarget[i] / static_cast<float> (sampleRate);
-        const float g = std::min (std::pow (10.0f, -3.0f * seconds / (0.25f * midDecay)), diffusionLimit);
+        const float g = std::min (nerio::dsp::allpassGainForDecay (seconds, 0.25f * midDecay), diffusionLimit);
         allpassGain[i] = (i & 1) == 0 ? g : -g;
     }
 
@@ -198,36 +188,15 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     modulationDepth = p.depthScale * depthBase * (1.0f - p.freeze);
     jitterDepth = static_cast<float> (sampleRate / 48000.0) * 1.5f * p.eraAmount;
 
-    bool refit = ! fitted || std::abs (effectiveSize - fittedSize) > 0.002f;
-
-    for (int b = 0; b < numBands; ++b)
-        refit = refit || std::abs (p.bandDecay[b] - fittedDecay[b]) > 0.002f * fittedDecay[b];
-
-    if (refit)
+    if (losses.refitDue (p.bandDecay, effectiveSize))
         refitLosses();
 
-    // Applied gains glide toward the fit so a refit never clicks; freeze fades
-    // the losses out so the loop sustains.
-    const float keep = 1.0f - p.freeze;
-
-    for (int i = 0; i < numLines; ++i)
+    // Freeze fades the losses out so the loop sustains.
+    losses.glide (1.0f - p.freeze, [this] (int i, const float* gainsDb)
     {
-        float applied[numBands];
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            lossGains[i][b] += (fittedGains[i][b] - lossGains[i][b]) * 0.35f;
-            applied[b] = lossGains[i][b] * keep;
-        }
-
-        // Most blocks apply what the last one did: the design is kept then.
-        if (! std::equal (std::begin (applied), std::end (applied), appliedGains[i]))
-        {
-            lossFilters[i].setGains (applied);
-            loss.setLane (i, lossFilters[i]);
-            std::copy (std::begin (applied), std::end (applied), appliedGains[i]);
-        }
-    }
+        lossFilters[i].setGains (gainsDb);
+        loss.setLane (i, lossFilters[i]);
+    });
 
     loss.flushStates();
 
@@ -245,11 +214,7 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
 
 void FdnTank::refitLosses() noexcept
 {
-    for (int b = 0; b < numBands; ++b)
-        fittedDecay[b] = params.bandDecay[b];
-
-    fittedSize = effectiveSize;
-    fitted = true;
+    losses.markFitted (params.bandDecay, effectiveSize);
 
     for (int i = 0; i < numLines; ++i)
     {
@@ -258,9 +223,9 @@ void FdnTank::refitLosses() noexcept
         float targets[numBands];
 
         for (int b = 0; b < numBands; ++b)
-            targets[b] = -60.0f * loop / static_cast<float> (std::max (params.bandDecay[b], 0.05f) * sampleRate);
+            targets[b] = nerio::dsp::lossPerPassDb (loop, params.bandDecay[b], static_cast<float> (sampleRate));
 
-        lossFilters[i].fitGains (targets, fittedGains[i]);
+        lossFilters[i].fitGains (targets, losses.fitFor (i));
     }
 }
 
@@ -421,6 +386,7 @@ void FdnTank::runWide (const float* inL, const float* inR, float* outL, float* o
 
 void FdnTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
+    losses.advance (numSamples);
     bool steady = params.freeze <= 0.999f;
     allpassesWhole = true;
 

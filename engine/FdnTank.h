@@ -4,6 +4,7 @@
 #include "engine/BandLossFilter.h"
 #include "engine/DelayLine.h"
 #include "engine/FdnLanes.h"
+#include "engine/FittedLosses.h"
 #include "engine/Modulators.h"
 #include "engine/RegenerationLayer.h"
 #include "engine/SignalMath.h"
@@ -64,7 +65,7 @@ public:
     float getEffectiveSize() const noexcept { return effectiveSize; }
 
     /** The gains (decibels) the last fit chose for a line's loss filter. */
-    const float* getFittedGains (int line) const noexcept { return fittedGains[line]; }
+    const float* getFittedGains (int line) const noexcept { return losses.getFitted (line); }
     const BandLossFilter& getLossFilter (int line) const noexcept { return lossFilters[line]; }
 
 private:
@@ -118,13 +119,8 @@ private:
 
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
     nerio::dsp::LossLanes loss;
-    float appliedGains[numLines][numBands] {};
-    float lossGains[numLines][numBands] {};
-    float fittedGains[numLines][numBands] {};
-    float fittedDecay[numBands] {};
-    float fittedSize = 1.0f;
+    FittedLosses<numLines> losses;
     float effectiveSize = 1.0f;
-    bool fitted = false;
 
     AllpassDelay inputAllpasses[2];
     std::int32_t inputLength[2] {};

@@ -71,9 +71,6 @@ void PlateTank::prepare (double newSampleRate)
         lfo[h].increment = static_cast<float> ((h == 0 ? 0.998 : 1.076) / sampleRate);
 
         halfLoop[h] = allpass1Length[h] + delay1Length[h] + allpass2Length[h] + delay2Length[h];
-
-        for (int b = 0; b < BandLossFilter::numBands; ++b)
-            lossGains[h][b] = fittedGains[h][b] = 0.0f;
     }
 
     static constexpr int leftDesign[7] { 266, 2974, 1913, 1996, 1990, 187, 1066 };
@@ -85,7 +82,7 @@ void PlateTank::prepare (double newSampleRate)
         tapRight[i] = scaled (rightDesign[i]);
     }
 
-    std::fill (std::begin (fittedDecay), std::end (fittedDecay), -1.0f);
+    losses.prepare (sampleRate);
     lfoDepth = std::min (static_cast<float> (sampleRate / 48000.0) * depthAt48k, maxLfoDepth);
     clear();
 }
@@ -125,8 +122,8 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
 
     for (int h = 0; h < 2; ++h)
     {
-        const float g1 = std::min (std::pow (10.0f, -3.0f * (static_cast<float> (allpass1Length[h]) / fs) / c), 0.55f + 0.25f * p.diffusion);
-        const float g2 = std::min (std::pow (10.0f, -3.0f * (static_cast<float> (allpass2Length[h]) / fs) / c), 0.30f + 0.22f * p.diffusion);
+        const float g1 = std::min (nerio::dsp::allpassGainForDecay (static_cast<float> (allpass1Length[h]) / fs, c), 0.55f + 0.25f * p.diffusion);
+        const float g2 = std::min (nerio::dsp::allpassGainForDecay (static_cast<float> (allpass2Length[h]) / fs, c), 0.30f + 0.22f * p.diffusion);
         allpass1[h].setCoefficient (-g1);
         allpass2[h].setCoefficient (g2);
     }
@@ -138,38 +135,29 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     lfoDepth = std::clamp (static_cast<float> (sampleRate / 48000.0) * depthAt48k * p.depthScale * (1.0f - p.freeze),
                            0.0f, maxLfoDepth);
 
-    bool refit = false;
-    for (int b = 0; b < BandLossFilter::numBands; ++b)
-        refit = refit || fittedDecay[b] < 0.0f || std::abs (p.bandDecay[b] - fittedDecay[b]) > 0.002f * fittedDecay[b];
-
-    if (refit)
+    if (losses.refitDue (p.bandDecay, 1.0f))
     {
-        std::copy (std::begin (p.bandDecay), std::end (p.bandDecay), std::begin (fittedDecay));
+        losses.markFitted (p.bandDecay, 1.0f);
 
         for (int h = 0; h < 2; ++h)
         {
             // Each half carries two filters, so each loses half the half's share.
             float targets[BandLossFilter::numBands];
             for (int b = 0; b < BandLossFilter::numBands; ++b)
-                targets[b] = -60.0f * (0.5f * static_cast<float> (halfLoop[h])) / (std::max (p.bandDecay[b], 0.05f) * fs);
+                targets[b] = nerio::dsp::lossPerPassDb (0.5f * static_cast<float> (halfLoop[h]), p.bandDecay[b], fs);
 
-            lossA[h].fitGains (targets, fittedGains[h]);
+            lossA[h].fitGains (targets, losses.fitFor (h));
         }
     }
 
-    const float keep = 1.0f - p.freeze;
+    losses.glide (1.0f - p.freeze, [this] (int h, const float* gainsDb)
+    {
+        lossA[h].setGains (gainsDb);
+        lossB[h].setGains (gainsDb);
+    });
 
     for (int h = 0; h < 2; ++h)
     {
-        float applied[BandLossFilter::numBands];
-        for (int b = 0; b < BandLossFilter::numBands; ++b)
-        {
-            lossGains[h][b] += (fittedGains[h][b] - lossGains[h][b]) * 0.35f;
-            applied[b] = lossGains[h][b] * keep;
-        }
-
-        lossA[h].setGains (applied);
-        lossB[h].setGains (applied);
         lossA[h].flushStates();
         lossB[h].flushStates();
     }

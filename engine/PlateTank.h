@@ -3,6 +3,7 @@
 #include "engine/AllpassDelay.h"
 #include "engine/BandLossFilter.h"
 #include "engine/DelayLine.h"
+#include "engine/FittedLosses.h"
 #include "engine/Modulators.h"
 #include "engine/SignalMath.h"
 #include "engine/TankParameters.h"
@@ -31,6 +32,8 @@ public:
     /** A block of samples, as process() one by one. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
     {
+        losses.advance (numSamples);
+
         for (int i = 0; i < numSamples; ++i)
             process (inL[i], inR[i], outL[i], outR[i]);
     }
@@ -110,9 +113,7 @@ private:
 
     BandLossFilter lossA[2];
     BandLossFilter lossB[2];
-    float lossGains[2][BandLossFilter::numBands] {};
-    float fittedGains[2][BandLossFilter::numBands] {};
-    float fittedDecay[BandLossFilter::numBands] { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    FittedLosses<2> losses;   // each half's two filters share one fit
 
     std::int32_t halfLoop[2] {};
     float halfOut[2] {};

@@ -21,8 +21,8 @@ export HOME="$sandbox/home" APPDATA="$sandbox/appdata" XDG_CONFIG_HOME="$sandbox
 mkdir -p "$HOME" "$APPDATA" "$XDG_CONFIG_HOME"
 
 echo "== release build: every test =="
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/release --output-on-failure -j "$jobs"
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== sanitizer build: unit tests =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -R '^(engine|product|kit|updates|editor)\.'
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -R '^(engine|product|kit|updates|editor)\.'

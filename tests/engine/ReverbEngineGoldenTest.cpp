@@ -1,16 +1,26 @@
 // The whole engine against renders recorded from an earlier build: any change
 // in the arithmetic of any space, era or block size shows here bit for bit.
 // After a deliberate change, bench/golden_record prints the new table.
+//
+// One change is deliberate and bounded rather than exact: under decay
+// automation at small blocks the band losses are refitted at most every 10 ms
+// instead of every block. data/decay_automation_block32.s16 holds what the
+// engine gave with a refit every block (the automated stretch of each space's
+// block-32 automation render, 16-bit), and the output must stay close to it.
 
 #include "engine/WideInstructions.h"
 #include "support/GoldenRender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -87,21 +97,21 @@ namespace
         { "space7_era2_block32", 0x13c2d0540765e447ull },
         { "space7_era2_block512", 0xa3bcd9295420ea8cull },
         { "space7_era2_block77_mono", 0x089099fcba9a1bf6ull },
-        { "space0_era0_block32_automation", 0xab4642037294431bull },
+        { "space0_era0_block32_automation", 0x6af63dda0cf9d222ull },
         { "space0_era0_block512_automation", 0xda2d671536737c13ull },
-        { "space1_era0_block32_automation", 0x2c81c54ff65a34f1ull },
+        { "space1_era0_block32_automation", 0xb21bdb1a25dddec1ull },
         { "space1_era0_block512_automation", 0x6f84e2cbae4e29e8ull },
-        { "space2_era0_block32_automation", 0x3776e94cb5eedb22ull },
+        { "space2_era0_block32_automation", 0x31272f26f8a470d2ull },
         { "space2_era0_block512_automation", 0x808cf29e03457b72ull },
-        { "space3_era0_block32_automation", 0x796d7f18492838c8ull },
+        { "space3_era0_block32_automation", 0xd84abba092b4aacfull },
         { "space3_era0_block512_automation", 0x41468b859c5307ecull },
-        { "space4_era0_block32_automation", 0x642a33e0df63c412ull },
+        { "space4_era0_block32_automation", 0xb4a70225b7e62fc0ull },
         { "space4_era0_block512_automation", 0x45a732436b96794cull },
-        { "space5_era0_block32_automation", 0xfff955182dac82d0ull },
+        { "space5_era0_block32_automation", 0x91caed45a3c6dbd9ull },
         { "space5_era0_block512_automation", 0x5d6d55d3253adcd8ull },
-        { "space6_era0_block32_automation", 0xf1ed330969f9b4aeull },
+        { "space6_era0_block32_automation", 0x902eb5dc738c4284ull },
         { "space6_era0_block512_automation", 0xccf172a8c4734114ull },
-        { "space7_era0_block32_automation", 0xa65ca48fee9971e2ull },
+        { "space7_era0_block32_automation", 0x3cd6b2dd1207e6c1ull },
         { "space7_era0_block512_automation", 0x150ebf91da86179cull },
     };
 
@@ -148,3 +158,35 @@ TEST_P (GoldenRender, MatchesItWithoutWideInstructionsToo)
 
 INSTANTIATE_TEST_SUITE_P (Engine, GoldenRender, ::testing::ValuesIn (nerio::test::goldenCases()),
                           [] (const auto& info) { return info.param.name(); });
+
+TEST (GoldenRender, DecayAutomationAtSmallBlocksStaysCloseToARefitEveryBlock)
+{
+    // The automated stretch: frames 19200 to 38400 of a stereo render.
+    constexpr std::size_t from = 2 * 19200, to = 2 * 38400, stretch = to - from;
+
+    std::ifstream file (NERIO_ENGINE_TEST_DATA "/decay_automation_block32.s16", std::ios::binary);
+    std::vector<std::int16_t> recorded (8 * stretch);
+    file.read (reinterpret_cast<char*> (recorded.data()), static_cast<std::streamsize> (recorded.size() * sizeof (std::int16_t)));
+    ASSERT_TRUE (file.good()) << "the recorded renders are missing";
+
+    for (int space = 0; space < 8; ++space)
+    {
+        const auto samples = nerio::test::renderGolden ({ space, 0, 32, false, true });
+        ASSERT_EQ (samples.size(), to);
+
+        double error = 0.0, signal = 0.0, worst = 0.0;
+
+        for (std::size_t i = 0; i < stretch; ++i)
+        {
+            const double before = recorded[static_cast<std::size_t> (space) * stretch + i] / 32768.0;
+            const double difference = samples[from + i] - before;
+            error += difference * difference;
+            signal += before * before;
+            worst = std::max (worst, std::abs (difference));
+        }
+
+        // Measured: -47 dB (Plate) to -89 dB (Nonlin) and at most 0.0026.
+        EXPECT_LT (10.0 * std::log10 (error / signal), -40.0) << "space " << space;
+        EXPECT_LT (worst, 0.005) << "space " << space;
+    }
+}

@@ -1,6 +1,8 @@
 // The kit gallery runs on the test display, writes every picture, fires no
 // framework assertion, and a few pixels prove the look: the accent of a
 // selector's pill, the disabled opacity and a knob's value arc.
+#include "support/GalleryProgram.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -17,11 +19,9 @@ namespace
         {
             // Inside this run's own home, which the test main removes.
             folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("kit-gallery");
-            juce::ChildProcess gallery;
-            ASSERT_TRUE (gallery.start (juce::StringArray { NERIO_KIT_GALLERY, folder.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-            output = gallery.readAllProcessOutput();
-            gallery.waitForProcessToFinish (120000);
-            exitCode = gallery.getExitCode();
+            const auto run = nerio::test::runGalleryProgram (NERIO_KIT_GALLERY, folder);
+            output = run.output;
+            exitCode = run.exitCode;
         }
 
         static void TearDownTestSuite() { folder.deleteRecursively(); }

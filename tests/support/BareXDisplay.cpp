@@ -2,13 +2,24 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <initializer_list>
+#include <unistd.h>
 
 namespace nerio::test
 {
     BareXDisplay::BareXDisplay()
     {
-        auto* connection = ::XOpenDisplay (nullptr);
+        // A loaded display server can refuse a connection for a moment.
+        ::Display* connection = nullptr;
+        for (int attempt = 0; attempt < 50 && connection == nullptr; ++attempt)
+        {
+            connection = ::XOpenDisplay (nullptr);
+            if (connection == nullptr && ::getenv ("DISPLAY") != nullptr)
+                ::usleep (20000);
+            else
+                break;
+        }
 
         if (connection == nullptr)
             return;

@@ -15,10 +15,13 @@ namespace nerio::gallery
         };
     } // namespace
 
-    Gallery::Gallery (const juce::File& target) : folder (target), stage (std::make_unique<Stage>())
+    Gallery::Gallery (const juce::File& target, std::unique_ptr<loom5::glass::GlassLookAndFeel> lookToUse)
+        : folder (target),
+          glassLook (lookToUse != nullptr ? std::move (lookToUse) : std::make_unique<loom5::glass::GlassLookAndFeel>()),
+          stage (std::make_unique<Stage>())
     {
         stage->setOpaque (true);
-        stage->setLookAndFeel (&glassLook);
+        stage->setLookAndFeel (glassLook.get());
         window = std::make_unique<test::DesktopWindow> (*stage, stageBounds);
         rest();
     }

@@ -5,8 +5,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nerio::gallery
@@ -17,10 +20,11 @@ namespace nerio::gallery
     class Gallery
     {
     public:
-        explicit Gallery (const juce::File& folder);
+        /** A stage in the kit's glass look, or in the look given (a product's own). */
+        explicit Gallery (const juce::File& folder, std::unique_ptr<loom5::glass::GlassLookAndFeel> lookToUse = nullptr);
         ~Gallery();
 
-        loom5::glass::GlassLookAndFeel& look() noexcept { return glassLook; }
+        loom5::glass::GlassLookAndFeel& look() noexcept { return *glassLook; }
 
         /** Shows a control on the stage at the given bounds, with the glass look. */
         void place (juce::Component& control, juce::Rectangle<int> bounds);
@@ -59,12 +63,22 @@ namespace nerio::gallery
 
         juce::File folder;
         test::RealInput input;
-        loom5::glass::GlassLookAndFeel glassLook;
+        std::unique_ptr<loom5::glass::GlassLookAndFeel> glassLook;
         std::unique_ptr<juce::Component> stage;
         std::unique_ptr<test::DesktopWindow> window;
         std::vector<Shot> shots;
         bool written = true;
     };
+
+    /** A named family of controls and the function that shoots it. */
+    using Family = std::pair<const char*, void (*) (Gallery&)>;
+
+    /** The whole of a gallery program: takes the output folder from the
+        command line, shoots every family on one stage in the look that
+        makeLook makes (the kit's glass look when empty), writes the contact
+        sheet; returns the process exit code. */
+    int runGallery (int argc, char** argv, std::initializer_list<Family> families,
+                    std::function<std::unique_ptr<loom5::glass::GlassLookAndFeel>()> makeLook = {});
 
     // One function per control family; each shows its controls in every state.
     void shootButtons (Gallery&);
