@@ -89,20 +89,8 @@ namespace
 
         nerio::ui::ExactKnob& knob (const juce::String& id)
         {
-            std::function<nerio::ui::ExactKnob*(juce::Component&)> find = [&find, &id] (juce::Component& parent) -> nerio::ui::ExactKnob*
-            {
-                for (auto* c : parent.getChildren())
-                {
-                    if (auto* k = dynamic_cast<nerio::ui::ExactKnob*> (c); k != nullptr && k->getName() == id)
-                        return k;
-                    if (auto* k = find (*c))
-                        return k;
-                }
-                return nullptr;
-            };
-            if (auto* k = find (*editor))
-                return *k;
-            throw std::logic_error ("no knob " + id.toStdString());
+            return find<nerio::ui::ExactKnob> ([&id] (nerio::ui::ExactKnob& k)
+                                               { return k.getName() == id; });
         }
 
         template <typename T>
