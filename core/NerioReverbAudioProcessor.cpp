@@ -3,22 +3,13 @@
 #include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 
-#include <stdexcept>
-
 NerioReverbAudioProcessor::NerioReverbAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      parameterSource (apvts)
 {
-    for (int b = 0; b < ParameterIds::numDecayBands; ++b)
-    {
-        auto* raw = apvts.getRawParameterValue (ParameterIds::decayBandId (b));
-        if (raw == nullptr)
-            throw std::logic_error ("Nerio decay-band parameter is missing");
-        decayBandValues[static_cast<size_t> (b)] = raw;
-    }
-
     slotA = ParameterTrees (apvts).fromLiveValues();
     slotB = slotA.createCopy();
 }
@@ -56,7 +47,7 @@ void NerioReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     lastHostBpm = hostBpm;
 
-    const auto snapshot = readEngineParameters (apvts, decayBandValues, hostBpm);
+    const auto snapshot = parameterSource.read (hostBpm);
     engine.process (buffer, snapshot);
 }
 
@@ -64,7 +55,7 @@ double NerioReverbAudioProcessor::getTailLengthSeconds() const
 {
     const float decay = apvts.getRawParameterValue (ParameterIds::decay)->load();
     float largestRatio = 1.0f;
-    for (auto* band : decayBandValues)
+    for (auto* band : parameterSource.decayBands())
         largestRatio = std::max (largestRatio, band->load());
 
     const float product = decay * largestRatio;

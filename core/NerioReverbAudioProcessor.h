@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EngineSnapshot.h"
 #include "core/ParameterAnnouncer.h"
 #include "engine/ReverbEngine.h"
 #include "presets/Adapter.h"
@@ -82,8 +83,9 @@ public:
 
 private:
     std::atomic<int> currentProgram { 0 };
-    std::array<std::atomic<float>*, 6> decayBandValues {};
 
+    // Resolved once here, so a block reads the snapshot with plain loads.
+    EngineParameterSource parameterSource;
     // A program chosen on a host thread reaches the host's controls through it.
     ParameterAnnouncer programAnnouncer { *this };
 

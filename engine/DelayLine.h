@@ -76,6 +76,24 @@ public:
         from `position` on. */
     void accumulateHermite (std::int32_t position, float delay, const float* gain, float* out, int numSamples) const noexcept
     {
+        forStretch (position, delay, numSamples, [gain, out] (int k, float value) { out[k] += gain[k] * value; });
+    }
+
+    /** out[k] = readHermiteFrom (position + k + 1, delay) for k below numSamples. */
+    void readHermiteStretch (std::int32_t position, float delay, float* out, int numSamples) const noexcept
+    {
+        forStretch (position, delay, numSamples, [out] (int k, float value) { out[k] = value; });
+    }
+
+    std::int32_t getSize() const noexcept { return size; }
+    std::int32_t getMask() const noexcept { return mask; }
+    std::int32_t getWriteIndex() const noexcept { return writeIndex; }
+
+private:
+    /** use (k, readHermiteFrom (position + k + 1, delay)) for k below numSamples. */
+    template <typename Use>
+    void forStretch (std::int32_t position, float delay, int numSamples, Use&& use) const noexcept
+    {
         const float d = delay < 1.0f ? 1.0f : delay;
         const auto n = static_cast<std::int32_t> (d);
         const float t = d - static_cast<float> (n);
@@ -84,21 +102,16 @@ public:
         if (first + numSamples + 3 > size)
         {
             for (int k = 0; k < numSamples; ++k)
-                out[k] += gain[k] * readHermiteFrom (position + k + 1, delay);
+                use (k, readHermiteFrom (position + k + 1, delay));
             return;
         }
 
         // No wrap inside the stretch: plain consecutive reads.
         const float* p = samples.data() + first + 2;
         for (int k = 0; k < numSamples; ++k)
-            out[k] += gain[k] * nerio::dsp::hermite (p[k + 1], p[k], p[k - 1], p[k - 2], t);
+            use (k, nerio::dsp::hermite (p[k + 1], p[k], p[k - 1], p[k - 2], t));
     }
 
-    std::int32_t getSize() const noexcept { return size; }
-    std::int32_t getMask() const noexcept { return mask; }
-    std::int32_t getWriteIndex() const noexcept { return writeIndex; }
-
-private:
     float at (std::int32_t index) const noexcept { return samples[static_cast<std::size_t> (index & mask)]; }
 
     std::vector<float> samples;

@@ -14,9 +14,11 @@ namespace nerio::dsp
 {
     inline constexpr int numLanes = 8;
 
-    /** Eight delay lines of one length, stored interleaved: sample n of every
-        line sits together, so one sample of all eight is written at once. The
-        reads are DelayLine's, lane by lane. */
+    /** Eight delay lines of one length, each stored on its own, followed by
+        a copy of its first three samples: the four neighbours a Hermite read
+        needs always sit side by side, so every lane reads them with one
+        contiguous load however its position wraps. The reads are DelayLine's,
+        lane by lane. */
     class DelayLanes
     {
     public:
@@ -27,7 +29,8 @@ namespace nerio::dsp
             while (newSize < room)
                 newSize <<= 1;
 
-            samples.assign (static_cast<std::size_t> (newSize) * numLanes, 0.0f);
+            stride = static_cast<std::size_t> (newSize) + guard;
+            samples.assign (stride * numLanes, 0.0f);
             mask = newSize - 1;
             writeIndex = 0;
         }
@@ -36,9 +39,19 @@ namespace nerio::dsp
 
         void write (const float* x) noexcept
         {
-            float* slot = samples.data() + static_cast<std::size_t> (writeIndex) * numLanes;
-            for (int i = 0; i < numLanes; ++i)
-                slot[i] = x[i];
+            const auto w = static_cast<std::size_t> (writeIndex);
+            float* lane = samples.data();
+
+            for (int i = 0; i < numLanes; ++i, lane += stride)
+                lane[w] = x[i];
+
+            if (w < guard)
+            {
+                lane = samples.data() + w + static_cast<std::size_t> (mask + 1);
+                for (int i = 0; i < numLanes; ++i, lane += stride)
+                    *lane = x[i];
+            }
+
             writeIndex = (writeIndex + 1) & mask;
         }
 
@@ -46,7 +59,7 @@ namespace nerio::dsp
         float readInteger (int lane, std::int32_t delay) const noexcept
         {
             const auto d = delay < 1 ? 1 : delay;
-            return at (writeIndex - d - 1, lane);
+            return laneData (lane)[(writeIndex - d - 1) & mask];
         }
 
         /** As DelayLine::readHermite for one lane. */
@@ -54,23 +67,44 @@ namespace nerio::dsp
         {
             const float d = delay < 1.0f ? 1.0f : delay;
             const auto n = static_cast<std::int32_t> (d);
-            const float t = d - static_cast<float> (n);
-            const auto i = writeIndex - n - 1;
+            const float* p = laneData (lane) + ((writeIndex - n - 3) & mask);
 
-            return hermite (at (i + 1, lane), at (i, lane), at (i - 1, lane), at (i - 2, lane), t);
+            // p[2] is the sample at the whole delay, p[3] its newer neighbour.
+            return hermite (p[3], p[2], p[1], p[0], d - static_cast<float> (n));
         }
 
-        const float* data() const noexcept { return samples.data(); }
-        std::int32_t getMask() const noexcept { return mask; }
-        std::int32_t getWriteIndex() const noexcept { return writeIndex; }
+        /** readHermite for every lane at once, delays at least 1: the same
+            arithmetic lane by lane, laid out so one instruction serves all eight. */
+        void readHermiteLanes (const float* delay, float* out) const noexcept
+        {
+            float ym1[numLanes], y0[numLanes], y1[numLanes], y2[numLanes], t[numLanes];
+
+            for (int i = 0; i < numLanes; ++i)
+            {
+                const auto n = static_cast<std::int32_t> (delay[i]);
+                const float* p = laneData (i) + ((writeIndex - n - 3) & mask);
+                t[i] = delay[i] - static_cast<float> (n);
+                y2[i] = p[0];
+                y1[i] = p[1];
+                y0[i] = p[2];
+                ym1[i] = p[3];
+            }
+
+            for (int i = 0; i < numLanes; ++i)
+                out[i] = hermite (ym1[i], y0[i], y1[i], y2[i], t[i]);
+        }
 
     private:
-        float at (std::int32_t index, int lane) const noexcept
+        // The copied head: a read starting at the last slot still finds three more.
+        static constexpr std::size_t guard = 3;
+
+        const float* laneData (int lane) const noexcept
         {
-            return samples[static_cast<std::size_t> (index & mask) * numLanes + static_cast<std::size_t> (lane)];
+            return samples.data() + static_cast<std::size_t> (lane) * stride;
         }
 
         std::vector<float> samples;
+        std::size_t stride = guard;
         std::int32_t mask = 0;
         std::int32_t writeIndex = 0;
     };

@@ -273,8 +273,12 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
         for (int i = 0; i < numLines; ++i)
             currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
 
+        float delay[numLines];
+
         for (int i = 0; i < numLines; ++i)
-            tap[i] = lines.readHermite (i, std::max (mu[i] + currentLength[i], 1.0f));
+            delay[i] = std::max (mu[i] + currentLength[i], 1.0f);
+
+        lines.readHermiteLanes (delay, tap);
     }
     else
     {

@@ -71,6 +71,33 @@ public:
         outR = right.readHermite (current);
     }
 
+    /** A block of process(); outputs must not alias inputs. At a settled time
+        the block is written first and then read as one stretch per side, which
+        gives the same samples as one at a time. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+    {
+        // The stretch must not overwrite what it still reads.
+        const bool settled = current == target && current + static_cast<float> (numSamples + 4) < static_cast<float> (left.getSize());
+
+        if (! settled)
+        {
+            for (int k = 0; k < numSamples; ++k)
+                process (inL[k], inR[k], outL[k], outR[k]);
+            return;
+        }
+
+        const auto position = left.getWriteIndex();
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            left.write (inL[k]);
+            right.write (inR[k]);
+        }
+
+        left.readHermiteStretch (position, current, outL, numSamples);
+        right.readHermiteStretch (position, current, outR, numSamples);
+    }
+
     float getCurrentSamples() const noexcept { return current; }
     float getTargetSamples() const noexcept { return target; }
 

@@ -333,15 +333,13 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
     }
 
     // Predelay, cuts and the era's dulled top in front of the reverb.
+    predelay.processBlock (dryL, dryR, filteredL, filteredR, n);
+
     for (int i = 0; i < n; ++i)
     {
-        float fL, fR;
-        predelay.process (dryL[i], dryR[i], fL, fR);
-        filters.processCuts (fL, fR);
+        filters.processCuts (filteredL[i], filteredR[i]);
         if (era.isOn())
-            era.processPre (fL, fR);
-        filteredL[i] = fL;
-        filteredR[i] = fR;
+            era.processPre (filteredL[i], filteredR[i]);
     }
 
     early.processBlock (filteredL, filteredR, earlyL, earlyR, n);

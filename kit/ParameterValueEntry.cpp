@@ -170,7 +170,10 @@ namespace loom5::ui
         editStartText = text;
         editor.setText (text, false);
         editor.setVisible (true);
-        editor.grabKeyboardFocus();
+        // Only a box on screen can hold the focus; one opened while its window
+        // is hidden still edits, and takes the focus when the user clicks it.
+        if (editor.isShowing())
+            editor.grabKeyboardFocus();
         editor.selectAll();
         repaint();
     }

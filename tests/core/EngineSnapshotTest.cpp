@@ -64,13 +64,7 @@ namespace
     {
     protected:
         NerioReverbAudioProcessor processor;
-        std::array<std::atomic<float>*, 6> bands {};
-
-        void SetUp() override
-        {
-            for (int b = 0; b < 6; ++b)
-                bands[static_cast<size_t> (b)] = processor.apvts.getRawParameterValue (id::decayBandId (b));
-        }
+        EngineParameterSource source { processor.apvts };
 
         /** Writes straight into the raw value, as a restored project or a host
             can leave it, bypassing the parameter's own range. */
@@ -79,7 +73,7 @@ namespace
             processor.apvts.getRawParameterValue (parameterId)->store (value);
         }
 
-        EngineParameters read (double hostBpm = 0.0) { return readEngineParameters (processor.apvts, bands, hostBpm); }
+        EngineParameters read (double hostBpm = 0.0) { return source.read (hostBpm); }
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -86,4 +87,42 @@ TEST (Predelay, StartsAtTwentyMillisecondsAndGlides)
     for (int i = 0; i < 6000; ++i)
         predelay.process (0.0f, 0.0f, l, r);
     EXPECT_EQ (predelay.getCurrentSamples(), 441.0f);
+}
+
+TEST (Predelay, BlocksGiveTheSamplesOfOneAtATime)
+{
+    // Through a glide, a settled time and many wraps of the line, in uneven blocks.
+    Predelay single, blocks;
+    single.prepare (48000.0);
+    blocks.prepare (48000.0);
+
+    std::uint32_t noise = 12345u;
+    int sample = 0;
+
+    for (int round = 0; round < 1200; ++round)
+    {
+        // A new fractional time every 50 blocks: a short glide, then settled.
+        const float ms = 10.0f + 0.013f * static_cast<float> (round / 50);
+        single.setTime (ms, 0, 0.0);
+        blocks.setTime (ms, 0, 0.0);
+
+        const int n = 1 + (round * 37) % 128;
+        std::vector<float> inL (static_cast<size_t> (n)), inR (inL), outL (inL), outR (inL);
+        for (int k = 0; k < n; ++k)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            inL[static_cast<size_t> (k)] = static_cast<float> (noise >> 8) / 8388608.0f - 1.0f;
+            inR[static_cast<size_t> (k)] = -0.5f * inL[static_cast<size_t> (k)];
+        }
+
+        blocks.processBlock (inL.data(), inR.data(), outL.data(), outR.data(), n);
+
+        for (int k = 0; k < n; ++k, ++sample)
+        {
+            float l, r;
+            single.process (inL[static_cast<size_t> (k)], inR[static_cast<size_t> (k)], l, r);
+            ASSERT_EQ (l, outL[static_cast<size_t> (k)]) << "sample " << sample;
+            ASSERT_EQ (r, outR[static_cast<size_t> (k)]) << "sample " << sample;
+        }
+    }
 }
