@@ -2,7 +2,7 @@
 
 #include "core/Parameters.h"
 #include "editor/CoordinationHook.h"
-#include "editor/DefaultFeel.h"
+#include "editor/KnobFeel.h"
 #include "editor/SpaceCardLayout.h"
 #include "engine/SpaceProfiles.h"
 #include "kit/Palette.h"
@@ -40,12 +40,7 @@ namespace
         steps of 5 (1 fine) unless a ratio grid is given. */
     loom5::ui::FeelSpec cardFeel (double defaultValue, std::int32_t mode = 1, double step = 5.0, double fineStep = 1.0, double anchor = 0.0)
     {
-        auto feel = nerio::ui::makeDefaultFeel (defaultValue);
-        feel.mode = mode;
-        feel.step = step;
-        feel.fineStep = fineStep;
-        feel.anchor = anchor;
-        return feel;
+        return nerio::ui::knobFeel (mode, step, fineStep, anchor, defaultValue);
     }
 } // namespace
 

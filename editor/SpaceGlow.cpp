@@ -80,6 +80,13 @@ namespace nerio::ui
         return juce::Colour (hue, baseSaturation + (richer - baseSaturation) * f, base.getBrightness(), 1.0f);
     }
 
+    GlowColours glowColoursFor (juce::Colour accent)
+    {
+        const auto lifted = accent.withBrightness (std::min (1.55f * accent.getBrightness(), 1.0f));
+        const auto mix = lifted.interpolatedWith (paler (accent), 0.4f);
+        return { mix, warmTint (accent, mix) };
+    }
+
     void drawSpaceGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour accent, const GlowProfile& p, float strength)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
@@ -91,9 +98,7 @@ namespace nerio::ui
 
         if (j > 0.0f)
         {
-            const auto lifted = accent.withBrightness (std::min (1.55f * accent.getBrightness(), 1.0f));
-            const auto mix = lifted.interpolatedWith (paler (accent), 0.4f);
-            const auto warm = warmTint (accent, mix);
+            const auto [mix, warm] = glowColoursFor (accent);
             const juce::Point<float> centre { x + w * p.centreX, y + h * p.centreY };
 
             if (auto s = p.wash; s > 0.0f)

@@ -21,6 +21,17 @@ namespace nerio::ui
         float innerGlow = 0.0f;
     };
 
+    /** The two colours a glow derives from its accent: mix, the accent lifted
+        in brightness and blended 40 % toward a paler accent, and warm, mix
+        tinted toward a warm accent's hue. */
+    struct GlowColours
+    {
+        juce::Colour mix;
+        juce::Colour warm;
+    };
+
+    GlowColours glowColoursFor (juce::Colour accent);
+
     /** base pulled toward the hue of a warm reference (reds, oranges,
         yellows and magentas near red) and saturated; base unchanged for any
         other reference. The result is opaque. */
