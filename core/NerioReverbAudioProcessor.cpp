@@ -82,11 +82,6 @@ juce::AudioProcessorParameter* NerioReverbAudioProcessor::getBypassParameter() c
     return apvts.getParameter (ParameterIds::bypass);
 }
 
-juce::AudioProcessorEditor* NerioReverbAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool NerioReverbAudioProcessor::hasEditor() const { return true; }
 
 bool NerioReverbAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -69,6 +69,10 @@ public:
         visible changed (every frame while a signal plays). */
     void advanceFrame();
 
+    /** Repaints on the coming frames: something the owner writes (the fades)
+        changed visibly. */
+    void markChanged() noexcept { throttle.markChanged(); }
+
     /** Reduced visual effects: no analysis, history or spectrum curve. */
     void setReducedEffects (bool on);
 

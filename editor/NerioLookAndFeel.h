@@ -1,0 +1,25 @@
+#pragma once
+
+#include "kit/GlassLookAndFeel.h"
+
+namespace nerio::ui
+{
+    /** The product's look: the kit's glass look with a compact knob for the
+        utility knobs of the strip and the footer (a slider whose property
+        "nerioUtility" is true), a hover glow around the standard knobs, and a
+        brighter value label while its slider is held. Message thread only;
+        must outlive every component that uses it. */
+    class NerioLookAndFeel : public loom5::glass::GlassLookAndFeel
+    {
+    public:
+        NerioLookAndFeel() = default;
+
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle, float endAngle, juce::Slider&) override;
+        void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    private:
+        void drawUtilityKnob (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle, float endAngle, juce::Slider&);
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerioLookAndFeel)
+    };
+} // namespace nerio::ui

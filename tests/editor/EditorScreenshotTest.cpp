@@ -1,0 +1,91 @@
+#include "editor/EditorLayout.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    using nerio::ui::EditorLayout;
+
+    /** The editor test host's screenshots at three sizes in HALL and NERIO,
+        kept beside the test binary for a look (screenshots/). */
+    class EditorScreenshotsOnScreen : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            folder = juce::File (NERIO_TEST_OUTPUT_DIR).getChildFile ("screenshots");
+            folder.deleteRecursively();
+
+            for (const auto size : sizes)
+            {
+                const auto name = juce::String (size.x) + "x" + juce::String (size.y);
+                juce::ChildProcess host;
+                const juce::StringArray command { NERIO_EDITOR_HOST, "--out", folder.getFullPathName(), "--size", name, "--signal", "noise",
+                                                  "--script", "wait 1200; shot hall-" + name + "; set space 7; wait 700; shot nerio-" + name };
+                ASSERT_TRUE (host.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+                const auto output = host.readAllProcessOutput();
+                ASSERT_TRUE (host.waitForProcessToFinish (60000)) << output;
+                ASSERT_EQ (host.getExitCode(), 0u) << output;
+            }
+        }
+
+        static juce::Image shot (const juce::String& space, juce::Point<int> size)
+        {
+            return juce::ImageFileFormat::loadFrom (folder.getChildFile (space + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png"));
+        }
+
+        /** A point inside the selected segment's pill, clear of its label. */
+        static juce::Point<int> pillPoint (const EditorLayout& l, int segment)
+        {
+            const auto s = l.spaceSelector;
+            const auto segmentWidth = (float) s.getWidth() / 8.0f;
+            return { s.getX() + juce::roundToInt (segmentWidth * ((float) segment + 0.1f)) + 3, s.getCentreY() };
+        }
+
+        static inline juce::File folder;
+        static constexpr juce::Point<int> sizes[] { { 922, 620 }, { 1100, 740 }, { 1650, 1110 } };
+    };
+
+    TEST_F (EditorScreenshotsOnScreen, ShowTheSpacesAccentInTheSelectorAndTheBrandInTheHeader)
+    {
+        for (const auto size : sizes)
+        {
+            SCOPED_TRACE (size.toString());
+            const auto layout = EditorLayout::compute (size.x, size.y);
+
+            for (const auto* space : { "hall", "nerio" })
+            {
+                SCOPED_TRACE (space);
+                const auto image = shot (space, size);
+                ASSERT_TRUE (image.isValid());
+                ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (size.x, size.y));
+
+                // The selected space's pill: blue in HALL, gold in NERIO.
+                const auto nerio = juce::String (space) == "nerio";
+                const auto p = pillPoint (layout, nerio ? 7 : 0);
+                const auto pill = image.getPixelAt (p.x, p.y);
+                if (nerio)
+                    EXPECT_GT ((int) pill.getRed(), (int) pill.getBlue() + 40) << pill.toDisplayString (true);
+                else
+                    EXPECT_GT ((int) pill.getBlue(), (int) pill.getRed() + 40) << pill.toDisplayString (true);
+
+                // The header: the logo's bright ink on the left, dark ground around it.
+                const auto a = layout.scale;
+                const auto logoHeight = std::min ((float) layout.header.getHeight() - 16.0f * a, 22.0f * a);
+                const juce::Rectangle<int> logo { juce::roundToInt (14.0f * a), layout.header.getCentreY() - juce::roundToInt (logoHeight / 2.0f),
+                                                  juce::roundToInt (394.0f * logoHeight / 96.0f), juce::roundToInt (logoHeight) };
+                float brightest = 0.0f;
+                for (int y = logo.getY(); y < logo.getBottom(); ++y)
+                    for (int x = logo.getX(); x < logo.getRight(); ++x)
+                        brightest = std::max (brightest, image.getPixelAt (x, y).getBrightness());
+                EXPECT_GT (brightest, 0.8f);
+                EXPECT_LT (image.getPixelAt (logo.getX() - 6, 2).getBrightness(), 0.2f);
+
+                // The separator under the header, a touch lighter than the window.
+                const auto rim = image.getPixelAt (layout.header.getX() + 4, layout.header.getBottom());
+                EXPECT_GT (rim.getBrightness(), juce::Colour (0xff050608).getBrightness());
+            }
+        }
+    }
+} // namespace

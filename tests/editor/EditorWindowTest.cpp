@@ -1,0 +1,340 @@
+#include "editor/NerioReverbAudioProcessorEditor.h"
+#include "support/MessageLoop.h"
+#include "support/ProcessorAccess.h"
+#include "support/RealInput.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+/** What the window tests reach inside the editor: the frame driver. */
+struct EditorTestAccess
+{
+    static void stopVerticalBlanks (NerioReverbAudioProcessorEditor& e) { e.vblank = juce::VBlankAttachment(); }
+    static double lastFrameMs (const NerioReverbAudioProcessorEditor& e) { return e.lastFrameMs; }
+};
+
+namespace
+{
+    using Editor = NerioReverbAudioProcessorEditor;
+
+    /** Plays the host's part in gestures: runs a reaction when a change
+        gesture ends, as a host reacting synchronously may. */
+    struct GestureEndReaction : juce::AudioProcessorListener
+    {
+        std::function<void()> reaction;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override
+        {
+            if (reaction)
+                reaction();
+        }
+    };
+
+    /** A real processor and the editor its createEditor() makes, owned as a
+        host owns them, so a callback can delete the editor. */
+    class EditorWindowOnScreen : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor = std::make_unique<NerioReverbAudioProcessor>();
+            editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+        }
+
+        void TearDown() override
+        {
+            processor->removeListener (&host);
+            closeWindow();
+            editor.reset();
+            processor.reset();
+        }
+
+        void showOnScreen()
+        {
+            window = std::make_unique<nerio::test::DesktopWindow> (*editor, editor->getBounds().withPosition (40, 40));
+            ASSERT_TRUE (editor->isShowing());
+        }
+
+        void closeWindow() { window.reset(); }
+
+        /** The host closes the window: off the screen, then deleted. */
+        void closeEditor()
+        {
+            window.reset();
+            editor.reset();
+        }
+
+        nerio::ui::ExactKnob& knob (const juce::String& id)
+        {
+            std::function<nerio::ui::ExactKnob*(juce::Component&)> find = [&find, &id] (juce::Component& parent) -> nerio::ui::ExactKnob*
+            {
+                for (auto* c : parent.getChildren())
+                {
+                    if (auto* k = dynamic_cast<nerio::ui::ExactKnob*> (c); k != nullptr && k->getName() == id)
+                        return k;
+                    if (auto* k = find (*c))
+                        return k;
+                }
+                return nullptr;
+            };
+            if (auto* k = find (*editor))
+                return *k;
+            throw std::logic_error ("no knob " + id.toStdString());
+        }
+
+        template <typename T>
+        T& find (std::function<bool (T&)> matches = {})
+        {
+            std::function<T*(juce::Component&)> search = [&] (juce::Component& parent) -> T*
+            {
+                for (auto* c : parent.getChildren())
+                {
+                    if (auto* t = dynamic_cast<T*> (c); t != nullptr && (! matches || matches (*t)))
+                        return t;
+                    if (auto* t = search (*c))
+                        return t;
+                }
+                return nullptr;
+            };
+            if (auto* t = search (*editor))
+                return *t;
+            throw std::logic_error ("no such child");
+        }
+
+        juce::Button& button (const juce::String& text)
+        {
+            return find<juce::Button> ([&] (juce::Button& b) { return b.getButtonText() == text; });
+        }
+
+        /** A wheel notch over a knob's value box: a real step that leaves the
+            box's coalesced host gesture open for 400 ms. */
+        void wheelOver (nerio::ui::ExactKnob& k)
+        {
+            auto& box = k.getValueEntry();
+            input.moveTo (box.localPointToGlobal (box.getLocalBounds().getCentre()));
+            input.wheel (true);
+        }
+
+        std::unique_ptr<NerioReverbAudioProcessor> processor;
+        std::unique_ptr<Editor> editor;
+        std::unique_ptr<nerio::test::DesktopWindow> window;
+        nerio::test::RealInput input;
+        GestureEndReaction host;
+    };
+
+    TEST_F (EditorWindowOnScreen, OpensAtTheDesignSizeWithItsLimitsAspectAndControls)
+    {
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1100, 740));
+        EXPECT_TRUE (editor->isResizable());
+        auto* constrainer = editor->getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_EQ (constrainer->getMinimumWidth(), 922);
+        EXPECT_EQ (constrainer->getMinimumHeight(), 620);
+        EXPECT_EQ (constrainer->getMaximumWidth(), 1650);
+        EXPECT_EQ (constrainer->getMaximumHeight(), 1110);
+        EXPECT_NEAR (constrainer->getFixedAspectRatio(), 1100.0 / 740.0, 1e-12);
+
+        auto& presets = find<tessan::presets::PresetComboBox>();
+        EXPECT_EQ (presets.getSelectedId(), 1);
+        EXPECT_EQ (presets.getNumItems(), 44);
+        EXPECT_EQ (presets.getItemId (43), 44);
+        EXPECT_FALSE (button ("A").getClickingTogglesState());
+        EXPECT_TRUE (button ("LOCK").getClickingTogglesState());
+
+        editor->setSize (1650, 1110);
+        EXPECT_FLOAT_EQ (editor->getLayout().scale, 1.35f);
+        EXPECT_EQ (knob ("mix").getBounds(), editor->getLayout().mixKnob);
+    }
+
+    TEST_F (EditorWindowOnScreen, AHostThatAsksAgainWhileTheHookRunsIsRefused)
+    {
+        showOnScreen();
+        knob ("decay").getValueEntry().beginEdit();
+        wheelOver (knob ("mix")); // closes DECAY's box first, then steps MIX
+
+        // The host answers the end of MIX's gesture by asking the editor again.
+        std::optional<bool> nested;
+        host.reaction = [&] { nested = editor->commitAndCloseTransientEditors(); };
+        processor->addListener (&host);
+
+        EXPECT_TRUE (editor->commitAndCloseTransientEditors());
+        ASSERT_TRUE (nested.has_value()) << "closing the box ended its gesture";
+        EXPECT_FALSE (*nested);
+        EXPECT_FALSE (knob ("decay").getValueEntry().isEditing());
+        EXPECT_FALSE (editor->isBusy());
+        EXPECT_TRUE (editor->commitAndCloseTransientEditors()) << "the hook works again once it is done";
+    }
+
+    TEST_F (EditorWindowOnScreen, AHostThatClosesTheWindowInsideTheHookEndsItAtOnce)
+    {
+        showOnScreen();
+        knob ("outTrim").getValueEntry().beginEdit();
+        wheelOver (knob ("width"));
+
+        host.reaction = [&] { closeEditor(); };
+        processor->addListener (&host);
+
+        auto* raw = editor.get();
+        EXPECT_FALSE (raw->commitAndCloseTransientEditors());
+        EXPECT_EQ (editor, nullptr);
+    }
+
+    TEST_F (EditorWindowOnScreen, AHostThatClosesTheWindowDuringARefreshEndsTheRefresh)
+    {
+        showOnScreen();
+        nerio::test::setPlainValue (*processor, "duckAmount", 50.0f);
+        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return ! knob ("duckAttack").isStored(); }));
+        wheelOver (knob ("duckAttack"));
+
+        // Duck at zero marks ATK stored on the next frame, which ends ATK's
+        // gesture; the host closes the window right there.
+        host.reaction = [&] { closeEditor(); };
+        processor->addListener (&host);
+        nerio::test::setPlainValue (*processor, "duckAmount", 0.0f);
+
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor == nullptr; }));
+    }
+
+    TEST_F (EditorWindowOnScreen, HidingTheWindowClosesEveryBox)
+    {
+        showOnScreen();
+        knob ("decay").getValueEntry().beginEdit();
+        knob ("outTrim").getValueEntry().beginEdit();
+        auto& card = find<SpaceCard>();
+        card.getKnob (0).getValueEntry().beginEdit();
+        ASSERT_TRUE (card.getKnob (0).getValueEntry().isEditing());
+
+        editor->setVisible (false);
+
+        EXPECT_FALSE (knob ("decay").getValueEntry().isEditing());
+        EXPECT_FALSE (knob ("outTrim").getValueEntry().isEditing());
+        EXPECT_FALSE (card.getKnob (0).getValueEntry().isEditing());
+    }
+
+    TEST_F (EditorWindowOnScreen, TheRefreshEndsTheIntroAndFollowsWhatChangedBehindTheWindow)
+    {
+        showOnScreen();
+        EXPECT_NE (editor->getIntro().phase, 0);
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getIntro().phase == 0; }, 3000));
+
+        auto& slotA = button ("A");
+        auto& slotB = button ("B");
+        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return slotA.getToggleState() && ! slotB.getToggleState(); }));
+
+        processor->selectComparisonSlot (true);
+        processor->mixLock = true;
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return slotB.getToggleState() && ! slotA.getToggleState() && button ("LOCK").getToggleState(); }));
+
+        processor->setCurrentProgram (5);
+        auto& presets = find<tessan::presets::PresetComboBox>();
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return presets.getSelectedId() == 6; }));
+
+        nerio::test::setPlainValue (*processor, "space", 6.0f);
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getAppliedSpace() == 6; }));
+        EXPECT_EQ (knob ("decay").getDisplayName(), "WINDOW");
+        EXPECT_EQ (knob ("bloom").getDisplayName(), "SLOPE");
+        EXPECT_DOUBLE_EQ (knob ("decay").getDisplayMaximum(), (double) 1.2f);
+        EXPECT_TRUE (find<SpaceCard>().getKnob (1).isStored());
+
+        nerio::test::setPlainValue (*processor, "space", 2.0f);
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getAppliedSpace() == 2; }));
+        EXPECT_EQ (knob ("size").getDisplayName(), "ER SIZE");
+        EXPECT_TRUE (knob ("bloom").isStored());
+        EXPECT_DOUBLE_EQ (knob ("decay").getDisplayMaximum(), 0.0);
+    }
+
+    TEST_F (EditorWindowOnScreen, ThePredelayReadoutFollowsTheHostTempo)
+    {
+        showOnScreen();
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getSyncReadoutText() == "PREDELAY FREE"; }));
+
+        nerio::test::setPlainValue (*processor, "predelaySync", 7.0f); // 1/8D
+        processor->lastHostBpm = 120.0;
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getSyncReadoutText() == "375.0 ms SYNC"; }));
+        EXPECT_TRUE (knob ("predelay").isStored());
+
+        processor->lastHostBpm = 20.0;
+        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getSyncReadoutText() == "NO TEMPO / MANUAL"; }));
+        EXPECT_FALSE (knob ("predelay").isStored());
+    }
+
+    TEST_F (EditorWindowOnScreen, ABackdropRenderedDuringASpaceChangeIsRenderedAgainInTheFinalColours)
+    {
+        showOnScreen();
+        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return editor->getIntro().phase == 0; }, 3000));
+
+        nerio::test::setPlainValue (*processor, "space", 7.0f);
+        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return editor->getAppliedSpace() == 7; }));
+        EXPECT_TRUE (editor->isBackdropFading());
+        nerio::test::pumpMessages (40);
+        editor->setSize (1200, 807); // renders the backdrop in the colours of the moment
+        const auto passing = editor->getPrimaryAccent();
+        ASSERT_NE (passing, juce::Colour (0xffffd37a));
+
+        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return editor->getPrimaryAccent() == juce::Colour (0xffffd37a); }));
+        nerio::test::pumpMessages (50);
+        const auto afterChange = editor->createComponentSnapshot (editor->getLocalBounds());
+
+        editor->resized(); // a fresh backdrop, rendered from scratch in the final colours
+        const auto fresh = editor->createComponentSnapshot (editor->getLocalBounds());
+
+        // Footer and header pixels between controls show nothing but the backdrop.
+        for (const auto point : { juce::Point<int> (330, 770), juce::Point<int> (20, 790), juce::Point<int> (700, 4), juce::Point<int> (1190, 590) })
+            EXPECT_EQ (afterChange.getPixelAt (point.x, point.y), fresh.getPixelAt (point.x, point.y)) << point.toString();
+    }
+
+    TEST_F (EditorWindowOnScreen, RefreshesFollowVerticalBlanksAndTheWatchdogWhenTheyStop)
+    {
+        showOnScreen();
+
+        // Each refresh stamps the frame clock, so counting new stamps counts refreshes.
+        const auto refreshesPerSecond = [&]
+        {
+            int count = 0;
+            auto last = EditorTestAccess::lastFrameMs (*editor);
+            const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+            while (juce::Time::getMillisecondCounterHiRes() < end)
+            {
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
+                if (const auto now = EditorTestAccess::lastFrameMs (*editor); now != last)
+                {
+                    ++count;
+                    last = now;
+                }
+            }
+            return count;
+        };
+
+        const auto withVerticalBlanks = refreshesPerSecond();
+        EXPECT_GE (withVerticalBlanks, 35) << "a refresh per display frame";
+        EXPECT_LE (withVerticalBlanks, 81) << "never more often than every 12.5 ms";
+
+        EditorTestAccess::stopVerticalBlanks (*editor);
+        nerio::test::pumpMessages (400); // the watchdog notices the stall after 0.25 s
+        const auto fromWatchdog = refreshesPerSecond();
+        EXPECT_GE (fromWatchdog, 24);
+        EXPECT_LE (fromWatchdog, 31);
+    }
+
+    TEST (EditorLifetimeOnScreen, OpeningAndClosingAHundredTimesLeavesNothingBehind)
+    {
+        NerioReverbAudioProcessor processor;
+        for (int i = 0; i < 100; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            nerio::test::pumpMessages (i % 10 == 0 ? 40 : 2);
+            editor.reset();
+            EXPECT_EQ (processor.getActiveEditor(), nullptr);
+        }
+    }
+} // namespace

@@ -1,0 +1,227 @@
+// The editor test host: opens the processor's editor in an undecorated window
+// on the X display, plays a signal through the processor from an audio thread
+// of its own, runs a short script and saves screenshots. For people to look at
+// the editor as a musician would, and for the screenshot tests.
+//
+//   nerio_editor_host --out FOLDER [--size 1100x740] [--signal noise|sine|silence]
+//                     [--script "set space 7; wait 800; shot nerio"]
+//
+// A script is a list of commands separated by ';' or new lines (a script that
+// starts with '@' is read from that file):
+//   wait MS            let the editor run for MS milliseconds
+//   shot NAME          save the editor as FOLDER/NAME.png
+//   set ID VALUE       set a parameter to a plain value, as a host would
+//   program N          make program N current, as a host would
+//   click X Y          a real left click at editor position (X, Y)
+//   key NAME           a real key press (an X key name: a, question, Escape, shift+Tab)
+//   size W H           resize the editor
+//   signal KIND        noise, sine or silence
+//   bpm VALUE          the tempo the host reports (0: none)
+// Without a script it waits a second and a half and saves "editor".
+
+#include "core/NerioReverbAudioProcessor.h"
+#include "host/SignalFeed.h"
+#include "support/BareXDisplay.h"
+#include "support/MessageLoop.h"
+#include "support/RealInput.h"
+#include "support/TestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+    using nerio::test::SignalFeed;
+
+    void fail (const juce::String& message)
+    {
+        std::fprintf (stderr, "nerio_editor_host: %s\n", message.toRawUTF8());
+    }
+
+    juce::StringArray scriptCommands (juce::String script)
+    {
+        if (script.startsWithChar ('@'))
+            script = juce::File (script.substring (1)).loadFileAsString();
+
+        juce::StringArray commands;
+        commands.addTokens (script.replaceCharacter ('\n', ';'), ";", "\"");
+        commands.trim();
+        commands.removeEmptyStrings();
+        return commands;
+    }
+
+    bool parseSignal (const juce::String& name, SignalFeed::Signal& signal)
+    {
+        if (name == "noise")
+            signal = SignalFeed::Signal::noiseBursts;
+        else if (name == "sine")
+            signal = SignalFeed::Signal::sine;
+        else if (name == "silence")
+            signal = SignalFeed::Signal::silence;
+        else
+            return false;
+        return true;
+    }
+
+    bool saveShot (juce::Component& editor, const juce::File& folder, const juce::String& name)
+    {
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat png;
+        return stream.openedOk() && png.writeImageToStream (image, stream);
+    }
+
+    /** A key given as "shift+question": modifier key names, then the key. */
+    void pressKey (nerio::test::RealInput& input, const juce::String& text)
+    {
+        auto parts = juce::StringArray::fromTokens (text, "+", "");
+        const auto keyName = parts[parts.size() - 1];
+        parts.remove (parts.size() - 1);
+
+        std::vector<unsigned long> modifiers;
+        for (const auto& m : parts)
+            modifiers.push_back (m.equalsIgnoreCase ("shift") ? XK_Shift_L : m.equalsIgnoreCase ("ctrl") ? XK_Control_L
+                                                                                                         : XK_Alt_L);
+
+        const auto keysym = XStringToKeysym (keyName.toRawUTF8());
+        if (modifiers.empty())
+            input.key (keysym);
+        else
+        {
+            for (auto m : modifiers)
+                input.keyDown (m);
+            input.key (keysym);
+            for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+                input.keyUp (*it);
+        }
+    }
+
+    struct Options
+    {
+        juce::File out;
+        int width = 1100, height = 740;
+        SignalFeed::Signal signal = SignalFeed::Signal::noiseBursts;
+        juce::String script = "wait 1500; shot editor";
+    };
+
+    bool parseOptions (int argc, char** argv, Options& options)
+    {
+        for (int i = 1; i + 1 < argc; i += 2)
+        {
+            const juce::String name (argv[i]), value (juce::CharPointer_UTF8 (argv[i + 1]));
+            if (name == "--out")
+                options.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            else if (name == "--size")
+            {
+                options.width = value.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+                options.height = value.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+            }
+            else if (name == "--signal")
+            {
+                if (! parseSignal (value, options.signal))
+                    return false;
+            }
+            else if (name == "--script")
+                options.script = value;
+            else
+                return false;
+        }
+        return options.out != juce::File() && options.width > 0 && options.height > 0 && argc % 2 == 1;
+    }
+
+    /** Runs one command; false (with a message) stops the script. */
+    bool runCommand (const juce::String& command, NerioReverbAudioProcessor& processor, juce::AudioProcessorEditor& editor,
+                     SignalFeed& feed, nerio::test::RealInput& input, const juce::File& out)
+    {
+        const auto words = juce::StringArray::fromTokens (command, " \t", "\"");
+        const auto verb = words[0];
+
+        if (verb == "wait" && words.size() == 2)
+            nerio::test::pumpMessages (words[1].getIntValue());
+        else if (verb == "shot" && words.size() == 2)
+            return saveShot (editor, out, words[1]) || (fail ("cannot write " + words[1] + ".png"), false);
+        else if (verb == "set" && words.size() == 3)
+        {
+            auto* parameter = processor.apvts.getParameter (words[1]);
+            if (parameter == nullptr)
+                return fail ("no parameter " + words[1]), false;
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (words[2].getFloatValue()));
+        }
+        else if (verb == "program" && words.size() == 2)
+            processor.setCurrentProgram (words[1].getIntValue());
+        else if (verb == "click" && words.size() == 3)
+            input.click (editor.localPointToGlobal (juce::Point<int> (words[1].getIntValue(), words[2].getIntValue())));
+        else if (verb == "key" && words.size() == 2)
+            pressKey (input, words[1]);
+        else if (verb == "size" && words.size() == 3)
+            editor.setSize (words[1].getIntValue(), words[2].getIntValue());
+        else if (verb == "signal" && words.size() == 2)
+        {
+            SignalFeed::Signal signal;
+            if (! parseSignal (words[1], signal))
+                return fail ("unknown signal " + words[1]), false;
+            feed.signal = signal;
+        }
+        else if (verb == "bpm" && words.size() == 2)
+            feed.bpm = words[1].getDoubleValue();
+        else
+            return fail ("cannot read \"" + command + "\""), false;
+
+        return true;
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options options;
+    if (! parseOptions (argc, argv, options))
+    {
+        fail ("usage: --out FOLDER [--size WxH] [--signal noise|sine|silence] [--script COMMANDS]");
+        return 2;
+    }
+
+    // Settings and presets in a home of the run's own, never the user's; and
+    // no update check leaves the machine.
+    const auto home = nerio::test::isolateUserFolders();
+    ::setenv ("TESSAN_NO_UPDATE_CHECK", "1", 1);
+    const nerio::test::BareXDisplay display;
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        options.out.createDirectory();
+
+        auto processor = std::make_unique<NerioReverbAudioProcessor>();
+        {
+            auto feed = std::make_unique<SignalFeed> (*processor);
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+            editor->setSize (options.width, options.height);
+            {
+                // Undecorated: the display has no window manager to draw a frame.
+                const nerio::test::DesktopWindow window (*editor, editor->getBounds().withPosition (0, 0));
+                nerio::test::RealInput input;
+                // The pointer waits in the screen's far corner, so no tooltip or
+                // hover shows in a screenshot unless the script asks for one.
+                input.moveTo ({ 10000, 10000 });
+
+                for (const auto& command : scriptCommands (options.script))
+                    if (! runCommand (command, *processor, *editor, *feed, input, options.out))
+                    {
+                        result = 1;
+                        break;
+                    }
+            }
+            editor.reset();
+            feed.reset();
+        }
+        processor.reset();
+    }
+    if (juce::String (home).startsWith ("/tmp/nerio-test-"))
+        juce::File (home).deleteRecursively();
+    return result;
+}
