@@ -124,4 +124,23 @@ namespace
         EXPECT_EQ (plain (*state, ParameterIds::space), 2.0f);
         EXPECT_EQ (plain (*state, ParameterIds::era), 2.0f);
     }
+    TEST_F (UserScenarioOnScreen, ComparesAAndBAfterACopy)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+        session->click (l.copy.getCentre());
+        session->click (l.slotB.getCentre());
+        session->click (segment (l.spaceSelector, 6, 8)); // NONLIN in B only
+        session->shot ("b-nonlin");
+        session->key ("a");                                // back to A with the key
+        session->shot ("a-again");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_FALSE (state->usingB.load());
+        EXPECT_EQ (plain (*state, ParameterIds::space), 0.0f);
+        state->selectComparisonSlot (true);
+        EXPECT_EQ (plain (*state, ParameterIds::space), 6.0f);
+    }
 } // namespace
