@@ -192,14 +192,18 @@ void NerioReverbAudioProcessorEditor::applySpace (std::int32_t space)
         return;
 
     const auto decayTip = space == nonlinSpace
-                              ? utf8 ("WINDOW \xe2\x80\x94 NONLIN gate length; 0.1\xe2\x80\x93" "1.2 s, scaled 0.5\xe2\x80\x93" "2x by SIZE. A longer DECAY from another space is kept and plays as 1.2 s here")
-                              : utf8 ("DECAY \xe2\x80\x94 reverb time (RT60); 0.1\xe2\x80\x93" "60 s. The contour on the display shapes it per band. Double-click resets");
+                              ? utf8 ("WINDOW \xe2\x80\x94 NONLIN gate length; 0.1\xe2\x80\x93"
+                                      "1.2 s, scaled 0.5\xe2\x80\x93"
+                                      "2x by SIZE. A longer DECAY from another space is kept and plays as 1.2 s here")
+                              : utf8 ("DECAY \xe2\x80\x94 reverb time (RT60); 0.1\xe2\x80\x93"
+                                      "60 s. The contour on the display shapes it per band. Double-click resets");
     decayKnob->getSlider().setTooltip (decayTip);
     if (! decayKnob->isStored())
         decayKnob->getValueEntry().setTooltip (decayTip);
     bloomKnob->getSlider().setTooltip (space == nonlinSpace
                                            ? utf8 ("SLOPE \xe2\x80\x94 tail envelope in NONLIN; reverse through gated to natural. DECAY sets the gate time")
-                                           : utf8 ("BLOOM \xe2\x80\x94 density build-up; 0\xe2\x80\x93" "100 %. Low speaks at once, high swells late like a large hall"));
+                                           : utf8 ("BLOOM \xe2\x80\x94 density build-up; 0\xe2\x80\x93"
+                                                   "100 %. Low speaks at once, high swells late like a large hall"));
     applyAccentColours();
 }
 

@@ -34,7 +34,8 @@ namespace nerio::ui
         EditorLayout l;
         l.scale = scaleFor (width, height);
         l.knobScale = std::clamp (l.scale, 0.8f, 1.5f);
-        const auto r = [&l] (float designPixels) { return l.px (designPixels); };
+        const auto r = [&l] (float designPixels)
+        { return l.px (designPixels); };
 
         // Bands: header from the top, then footer and strip from the bottom.
         Rect rest { 0, 0, atLeastZero (width), atLeastZero (height) };
@@ -70,8 +71,7 @@ namespace nerio::ui
         l.lightFieldBottomInset = r (180) + r (18);
         {
             const auto panelHeight = std::min (l.middle.getHeight(), r (180));
-            l.barPanel = { l.middle.getX() + r (14), l.middle.getBottom() - r (8) - panelHeight,
-                           atLeastZero (l.middle.getWidth() - 2 * r (14)), panelHeight };
+            l.barPanel = { l.middle.getX() + r (14), l.middle.getBottom() - r (8) - panelHeight, atLeastZero (l.middle.getWidth() - 2 * r (14)), panelHeight };
 
             l.meterColumn = l.middle.withTrimmedLeft (atLeastZero (l.middle.getWidth() - r (92)));
             const auto meters = inset (l.meterColumn, r (6), 0, r (6), 0);

@@ -124,8 +124,7 @@ void NerioReverbAudioProcessorEditor::paint (juce::Graphics& g)
     {
         auto slot = layout.footerLogoSlot.toFloat();
         slot.removeFromLeft (std::min (slot.getWidth(), 6.0f * a));
-        const auto area = juce::Rectangle<float> (slot.getX(), (float) layout.footer.getY() + 6.0f * a, slot.getWidth(),
-                                                  std::max (0.0f, (float) layout.footer.getHeight() - 12.0f * a));
+        const auto area = juce::Rectangle<float> (slot.getX(), (float) layout.footer.getY() + 6.0f * a, slot.getWidth(), std::max (0.0f, (float) layout.footer.getHeight() - 12.0f * a));
         g.setOpacity (0.9f * g4);
         drawLogo (g, area, juce::Justification::centredRight);
         g.setOpacity (1.0f);

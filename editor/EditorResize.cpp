@@ -10,8 +10,7 @@ void NerioReverbAudioProcessorEditor::resized()
     layout = nerio::ui::EditorLayout::compute (getWidth(), getHeight());
     const auto& l = layout;
 
-    for (auto* knob : { duckKnob.get(), attackKnob.get(), releaseKnob.get(), lowCutKnob.get(), highCutKnob.get(), loToneKnob.get(), hiToneKnob.get(),
-                        widthKnob.get(), mixKnob.get(), outputKnob.get() })
+    for (auto* knob : { duckKnob.get(), attackKnob.get(), releaseKnob.get(), lowCutKnob.get(), highCutKnob.get(), loToneKnob.get(), hiToneKnob.get(), widthKnob.get(), mixKnob.get(), outputKnob.get() })
         knob->setScale (l.knobScale);
 
     spaceSelector->setBounds (l.spaceSelector);

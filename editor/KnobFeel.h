@@ -10,8 +10,7 @@ namespace nerio::ui
         and fine step, anchor), its drag snapping grid and detent, and its
         default; every knob drags a tenth as far when fine, catches within 0.15
         of a snap point and resets on a double-click. */
-    inline loom5::ui::FeelSpec knobFeel (std::int32_t mode, double step, double fineStep, double anchor, double defaultValue,
-                                         double snapInterval = 0.0, double detentTolerance = 0.0)
+    inline loom5::ui::FeelSpec knobFeel (std::int32_t mode, double step, double fineStep, double anchor, double defaultValue, double snapInterval = 0.0, double detentTolerance = 0.0)
     {
         loom5::ui::FeelSpec feel;
         feel.mode = mode;

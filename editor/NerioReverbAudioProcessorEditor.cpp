@@ -21,7 +21,8 @@ NerioReverbAudioProcessorEditor::NerioReverbAudioProcessorEditor (NerioReverbAud
       reverbProcessor (p),
       tooltipHost (*this),
       userPresetMenu (p.makeUserPresetAdapter(), *this),
-      vblank (this, [this] { onVBlank(); })
+      vblank (this, [this]
+              { onVBlank(); })
 {
     setLookAndFeel (&lookAndFeel);
     buildControls();
@@ -30,7 +31,8 @@ NerioReverbAudioProcessorEditor::NerioReverbAudioProcessorEditor (NerioReverbAud
     updateNoticeHost = std::make_unique<nerio::ui::UpdateNoticeHost> (*this);
 
     if (loom5::ui::detail::readBoolSetting (loom5::ui::detail::SharedSettingsFile::getShared(),
-                                            loom5::ui::detail::settingsKeys::reduceVisualEffects, false))
+                                            loom5::ui::detail::settingsKeys::reduceVisualEffects,
+                                            false))
         setReducedEffects (true);
 
     applySpace ((std::int32_t) reverbProcessor.apvts.getRawParameterValue (ParameterIds::space)->load());
@@ -49,8 +51,10 @@ NerioReverbAudioProcessorEditor::NerioReverbAudioProcessorEditor (NerioReverbAud
     intro.groupCount = 5;
     intro.elapsedMs = 0.0f;
 
-    frameWatchdog.isActive = [this] { return isShowing(); };
-    frameWatchdog.onFrame = [this] (float) { refreshFrame(); };
+    frameWatchdog.isActive = [this]
+    { return isShowing(); };
+    frameWatchdog.onFrame = [this] (float)
+    { refreshFrame(); };
     frameWatchdog.start();
 
     updateIntroAnimation();
@@ -122,8 +126,10 @@ void NerioReverbAudioProcessorEditor::buildControls()
     lightField = std::make_unique<LightField> (reverbProcessor);
     {
         const juce::Component::SafePointer<NerioReverbAudioProcessorEditor> editor (this);
-        lightField->interactionHook = [editor] { return isAlive (editor) && editor->commitAndCloseTransientEditors (nullptr, false, true); };
-        lightField->canInteract = [editor] { return isAlive (editor) && ! editor->busy; };
+        lightField->interactionHook = [editor]
+        { return isAlive (editor) && editor->commitAndCloseTransientEditors (nullptr, false, true); };
+        lightField->canInteract = [editor]
+        { return isAlive (editor) && ! editor->busy; };
     }
     addAndMakeVisible (*lightField);
 
@@ -131,17 +137,19 @@ void NerioReverbAudioProcessorEditor::buildControls()
     addAndMakeVisible (outputMeter);
 
     barPanel.setBufferedToImage (false);
-    barPanel.paintHook = [this] (juce::Graphics& g) { paintSyncReadout (g); };
+    barPanel.paintHook = [this] (juce::Graphics& g)
+    { paintSyncReadout (g); };
     addAndMakeVisible (barPanel);
 
-    addBarKnob (predelayKnob, ParameterIds::predelay, "PREDELAY", 20.0, nerio::ui::makeDefaultFeel (20.0), " ms",
-                utf8 ("PREDELAY \xe2\x80\x94 gap before the reverb starts; 0\xe2\x80\x93" "500 ms. 20\xe2\x80\x93" "80 ms keeps a vocal in front of the tail"));
-    addBarKnob (sizeKnob, ParameterIds::size, "SIZE", 100.0, nerio::ui::linearKnobFeel (100.0), " %",
-                utf8 ("SIZE \xe2\x80\x94 scales the space's geometry; 50\xe2\x80\x93" "200 %. Click-free while moving"));
-    addBarKnob (decayKnob, ParameterIds::decay, "DECAY", 2.0, nerio::ui::knobFeel (2, 1.1, 1.02, 1.0, 2.0), " s",
-                utf8 ("DECAY \xe2\x80\x94 reverb time (RT60); 0.1\xe2\x80\x93" "60 s. The contour on the display shapes it per band. Double-click resets"));
-    addBarKnob (bloomKnob, ParameterIds::bloom, "BLOOM", 50.0, nerio::ui::linearKnobFeel (50.0), " %",
-                utf8 ("BLOOM \xe2\x80\x94 density build-up; 0\xe2\x80\x93" "100 %. Low speaks at once, high swells late like a large hall"));
+    addBarKnob (predelayKnob, ParameterIds::predelay, "PREDELAY", 20.0, nerio::ui::makeDefaultFeel (20.0), " ms", utf8 ("PREDELAY \xe2\x80\x94 gap before the reverb starts; 0\xe2\x80\x93"
+                                                                                                                        "500 ms. 20\xe2\x80\x93"
+                                                                                                                        "80 ms keeps a vocal in front of the tail"));
+    addBarKnob (sizeKnob, ParameterIds::size, "SIZE", 100.0, nerio::ui::linearKnobFeel (100.0), " %", utf8 ("SIZE \xe2\x80\x94 scales the space's geometry; 50\xe2\x80\x93"
+                                                                                                            "200 %. Click-free while moving"));
+    addBarKnob (decayKnob, ParameterIds::decay, "DECAY", 2.0, nerio::ui::knobFeel (2, 1.1, 1.02, 1.0, 2.0), " s", utf8 ("DECAY \xe2\x80\x94 reverb time (RT60); 0.1\xe2\x80\x93"
+                                                                                                                        "60 s. The contour on the display shapes it per band. Double-click resets"));
+    addBarKnob (bloomKnob, ParameterIds::bloom, "BLOOM", 50.0, nerio::ui::linearKnobFeel (50.0), " %", utf8 ("BLOOM \xe2\x80\x94 density build-up; 0\xe2\x80\x93"
+                                                                                                             "100 %. Low speaks at once, high swells late like a large hall"));
 
     for (int i = 0; i < predelaySyncChoices.size(); ++i)
         if (predelaySyncChoices[i].isNotEmpty())
@@ -155,24 +163,25 @@ void NerioReverbAudioProcessorEditor::buildControls()
         const juce::Component::SafePointer<NerioReverbAudioProcessorEditor> editor (this);
         spaceCard->coordinationHook = [editor] (nerio::ui::ExactKnob* knob)
         { return isAlive (editor) && editor->commitAndCloseTransientEditors (knob, true, false); };
-        spaceCard->canInteract = [editor] { return isAlive (editor) && ! editor->busy; };
+        spaceCard->canInteract = [editor]
+        { return isAlive (editor) && ! editor->busy; };
     }
     barPanel.addAndMakeVisible (*spaceCard);
 
-    addUtilityKnob (duckKnob, ParameterIds::duckAmount, "DUCK", 0.0, nerio::ui::linearKnobFeel (0.0), " %",
-                    utf8 ("DUCK \xe2\x80\x94 dry signal pushes the wet down; 0\xe2\x80\x93" "100 % of 24 dB. The tail blooms back in the gaps"));
-    addUtilityKnob (attackKnob, ParameterIds::duckAttack, "ATK", 10.0, nerio::ui::knobFeel (2, 1.1, 1.02, 1.0, 10.0), " ms",
-                    utf8 ("ATK \xe2\x80\x94 how fast ducking grabs; 1\xe2\x80\x93" "100 ms"));
-    addUtilityKnob (releaseKnob, ParameterIds::duckRelease, "REL", 400.0, nerio::ui::knobFeel (2, 1.1, 1.02, 1.0, 400.0), " ms",
-                    utf8 ("REL \xe2\x80\x94 how fast the tail returns; 20\xe2\x80\x93" "2000 ms"));
-    addUtilityKnob (lowCutKnob, ParameterIds::lowCut, "LOW CUT", 20.0, nerio::ui::knobFeel (2, semitone, tenthSemitone, 440.0, 20.0), " Hz",
-                    utf8 ("LOW CUT \xe2\x80\x94 high-passes the wet path; 20\xe2\x80\x93" "1000 Hz, 20 = off. The classic send filter starts near 600 Hz"));
-    addUtilityKnob (highCutKnob, ParameterIds::highCut, "HIGH CUT", 20000.0, nerio::ui::knobFeel (2, semitone, tenthSemitone, 440.0, 20000.0), " Hz",
-                    utf8 ("HIGH CUT \xe2\x80\x94 low-passes the wet path; 1\xe2\x80\x93" "20 kHz, 20 k = off. The classic send filter ends near 10 kHz"));
-    addUtilityKnob (loToneKnob, ParameterIds::loTone, "LO TONE", 0.0, nerio::ui::knobFeel (1, 0.5, 0.1, 0.0, 0.0, 1.0, 0.35), " dB",
-                    utf8 ("LO TONE \xe2\x80\x94 wet low shelf at 150 Hz; \xc2\xb1" "12 dB"));
-    addUtilityKnob (hiToneKnob, ParameterIds::hiTone, "HI TONE", 0.0, nerio::ui::knobFeel (1, 0.5, 0.1, 0.0, 0.0, 1.0, 0.35), " dB",
-                    utf8 ("HI TONE \xe2\x80\x94 wet high shelf at 6 kHz; \xc2\xb1" "12 dB"));
+    addUtilityKnob (duckKnob, ParameterIds::duckAmount, "DUCK", 0.0, nerio::ui::linearKnobFeel (0.0), " %", utf8 ("DUCK \xe2\x80\x94 dry signal pushes the wet down; 0\xe2\x80\x93"
+                                                                                                                  "100 % of 24 dB. The tail blooms back in the gaps"));
+    addUtilityKnob (attackKnob, ParameterIds::duckAttack, "ATK", 10.0, nerio::ui::knobFeel (2, 1.1, 1.02, 1.0, 10.0), " ms", utf8 ("ATK \xe2\x80\x94 how fast ducking grabs; 1\xe2\x80\x93"
+                                                                                                                                   "100 ms"));
+    addUtilityKnob (releaseKnob, ParameterIds::duckRelease, "REL", 400.0, nerio::ui::knobFeel (2, 1.1, 1.02, 1.0, 400.0), " ms", utf8 ("REL \xe2\x80\x94 how fast the tail returns; 20\xe2\x80\x93"
+                                                                                                                                       "2000 ms"));
+    addUtilityKnob (lowCutKnob, ParameterIds::lowCut, "LOW CUT", 20.0, nerio::ui::knobFeel (2, semitone, tenthSemitone, 440.0, 20.0), " Hz", utf8 ("LOW CUT \xe2\x80\x94 high-passes the wet path; 20\xe2\x80\x93"
+                                                                                                                                                   "1000 Hz, 20 = off. The classic send filter starts near 600 Hz"));
+    addUtilityKnob (highCutKnob, ParameterIds::highCut, "HIGH CUT", 20000.0, nerio::ui::knobFeel (2, semitone, tenthSemitone, 440.0, 20000.0), " Hz", utf8 ("HIGH CUT \xe2\x80\x94 low-passes the wet path; 1\xe2\x80\x93"
+                                                                                                                                                            "20 kHz, 20 k = off. The classic send filter ends near 10 kHz"));
+    addUtilityKnob (loToneKnob, ParameterIds::loTone, "LO TONE", 0.0, nerio::ui::knobFeel (1, 0.5, 0.1, 0.0, 0.0, 1.0, 0.35), " dB", utf8 ("LO TONE \xe2\x80\x94 wet low shelf at 150 Hz; \xc2\xb1"
+                                                                                                                                           "12 dB"));
+    addUtilityKnob (hiToneKnob, ParameterIds::hiTone, "HI TONE", 0.0, nerio::ui::knobFeel (1, 0.5, 0.1, 0.0, 0.0, 1.0, 0.35), " dB", utf8 ("HI TONE \xe2\x80\x94 wet high shelf at 6 kHz; \xc2\xb1"
+                                                                                                                                           "12 dB"));
 
     eraSelector = std::make_unique<nerio::ui::TabTipSelector> (*reverbProcessor.apvts.getParameter (ParameterIds::era),
                                                                juce::StringArray { "MODERN", "CLASSIC", "VINTAGE" },
@@ -184,12 +193,12 @@ void NerioReverbAudioProcessorEditor::buildControls()
     eraSelector->setName ("ERA");
     addAndMakeVisible (*eraSelector);
 
-    addUtilityKnob (widthKnob, ParameterIds::width, "WIDTH", 100.0, nerio::ui::linearKnobFeel (100.0), " %",
-                    utf8 ("WIDTH \xe2\x80\x94 stereo width of the wet path; 0\xe2\x80\x93" "200 %. Mono-compatible at every setting"));
-    addUtilityKnob (mixKnob, ParameterIds::mix, "MIX", 25.0, nerio::ui::linearKnobFeel (25.0), " %",
-                    utf8 ("MIX \xe2\x80\x94 dry/wet balance; 0\xe2\x80\x93" "100 %. LOCK holds it through presets and A/B"));
-    addUtilityKnob (outputKnob, ParameterIds::outTrim, "OUTPUT", 0.0, nerio::ui::knobFeel (1, 0.5, 0.1, 0.0, 0.0, 1.0, 0.35), " dB",
-                    utf8 ("OUTPUT \xe2\x80\x94 output trim; \xc2\xb1" "24 dB"));
+    addUtilityKnob (widthKnob, ParameterIds::width, "WIDTH", 100.0, nerio::ui::linearKnobFeel (100.0), " %", utf8 ("WIDTH \xe2\x80\x94 stereo width of the wet path; 0\xe2\x80\x93"
+                                                                                                                   "200 %. Mono-compatible at every setting"));
+    addUtilityKnob (mixKnob, ParameterIds::mix, "MIX", 25.0, nerio::ui::linearKnobFeel (25.0), " %", utf8 ("MIX \xe2\x80\x94 dry/wet balance; 0\xe2\x80\x93"
+                                                                                                           "100 %. LOCK holds it through presets and A/B"));
+    addUtilityKnob (outputKnob, ParameterIds::outTrim, "OUTPUT", 0.0, nerio::ui::knobFeel (1, 0.5, 0.1, 0.0, 0.0, 1.0, 0.35), " dB", utf8 ("OUTPUT \xe2\x80\x94 output trim; \xc2\xb1"
+                                                                                                                                           "24 dB"));
 
     lockButton.setClickingTogglesState (true);
     lockButton.setToggleState (reverbProcessor.mixLock.load(), juce::dontSendNotification);
@@ -200,7 +209,8 @@ void NerioReverbAudioProcessorEditor::buildControls()
 
     // Selector hooks last: the selectors exist only now.
     const juce::Component::SafePointer<NerioReverbAudioProcessorEditor> editor (this);
-    const auto selectorHook = [editor] { return isAlive (editor) && editor->commitAndCloseTransientEditors(); };
+    const auto selectorHook = [editor]
+    { return isAlive (editor) && editor->commitAndCloseTransientEditors(); };
     spaceSelector->coordinationHook = selectorHook;
     eraSelector->coordinationHook = selectorHook;
 }
@@ -217,7 +227,8 @@ void NerioReverbAudioProcessorEditor::wireHooks()
     for (auto* button : { &slotAButton, &slotBButton, &copyButton, &freezeButton, &bypassButton, &lockButton, &optionsButton })
         button->coordinationHook = buttonHook;
 
-    const auto selectorHook = [editor] { return isAlive (editor) && editor->commitAndCloseTransientEditors(); };
+    const auto selectorHook = [editor]
+    { return isAlive (editor) && editor->commitAndCloseTransientEditors(); };
     syncBox.coordinationHook = selectorHook;
     presetBox.coordinationHook = selectorHook;
 }
@@ -242,33 +253,33 @@ void NerioReverbAudioProcessorEditor::buildPresetBox()
     presetBox.setTooltip (utf8 ("PRESETS \xe2\x80\x94 43 factory settings in six banks, plus your own saved presets. LOCK keeps your mix while browsing"));
 
     const juce::Component::SafePointer<NerioReverbAudioProcessorEditor> editor (this);
-    presetBox.guard = [editor] { return isAlive (editor) && editor->commitAndCloseTransientEditors(); };
+    presetBox.guard = [editor]
+    { return isAlive (editor) && editor->commitAndCloseTransientEditors(); };
     presetBox.menu = &userPresetMenu;
     presetBox.userBaseId = 10000;
     addAndMakeVisible (presetBox);
 }
 
-void NerioReverbAudioProcessorEditor::makeKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue,
-                                                const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip, bool utility)
+void NerioReverbAudioProcessorEditor::makeKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip, bool utility)
 {
     slot = std::make_unique<nerio::ui::ExactKnob> (reverbProcessor.apvts, id, label, defaultValue, feel, utility);
     slot->configureValue (unit, tooltip);
 
     const juce::Component::SafePointer<NerioReverbAudioProcessorEditor> editor (this);
     auto* knob = slot.get();
-    slot->coordinationHook = [editor, knob] { return isAlive (editor) && editor->commitAndCloseTransientEditors (knob); };
-    slot->canInteract = [editor] { return isAlive (editor) && ! editor->busy; };
+    slot->coordinationHook = [editor, knob]
+    { return isAlive (editor) && editor->commitAndCloseTransientEditors (knob); };
+    slot->canInteract = [editor]
+    { return isAlive (editor) && ! editor->busy; };
 }
 
-void NerioReverbAudioProcessorEditor::addBarKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue,
-                                                  const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip)
+void NerioReverbAudioProcessorEditor::addBarKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip)
 {
     makeKnob (slot, id, label, defaultValue, feel, unit, tooltip, false);
     barPanel.addAndMakeVisible (*slot);
 }
 
-void NerioReverbAudioProcessorEditor::addUtilityKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue,
-                                                      const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip)
+void NerioReverbAudioProcessorEditor::addUtilityKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip)
 {
     makeKnob (slot, id, label, defaultValue, feel, unit, tooltip, true);
     addAndMakeVisible (*slot);
@@ -276,9 +287,7 @@ void NerioReverbAudioProcessorEditor::addUtilityKnob (Knob& slot, const juce::St
 
 std::array<nerio::ui::ExactKnob*, 14> NerioReverbAudioProcessorEditor::editorKnobs() const
 {
-    return { predelayKnob.get(), sizeKnob.get(), decayKnob.get(), bloomKnob.get(),
-             duckKnob.get(), attackKnob.get(), releaseKnob.get(), lowCutKnob.get(), highCutKnob.get(), loToneKnob.get(), hiToneKnob.get(),
-             widthKnob.get(), mixKnob.get(), outputKnob.get() };
+    return { predelayKnob.get(), sizeKnob.get(), decayKnob.get(), bloomKnob.get(), duckKnob.get(), attackKnob.get(), releaseKnob.get(), lowCutKnob.get(), highCutKnob.get(), loToneKnob.get(), hiToneKnob.get(), widthKnob.get(), mixKnob.get(), outputKnob.get() };
 }
 
 bool NerioReverbAudioProcessorEditor::commitAndCloseTransientEditors (juce::Component* except, bool skipSpaceCard, bool skipLightField)

@@ -122,12 +122,9 @@ public:
 private:
     using Knob = std::unique_ptr<nerio::ui::ExactKnob>;
 
-    void addBarKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue,
-                     const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip);
-    void addUtilityKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue,
-                         const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip);
-    void makeKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue,
-                   const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip, bool utility);
+    void addBarKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip);
+    void addUtilityKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip);
+    void makeKnob (Knob& slot, const juce::String& id, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip, bool utility);
     void buildControls();
     void buildPresetBox();
     void wireHooks();

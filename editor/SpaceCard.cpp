@@ -17,31 +17,28 @@ SpaceCard::SpaceCard (juce::AudioProcessorValueTreeState& tree)
     using nerio::ui::linearKnobFeel;
     const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94"), toSign = juce::String::fromUTF8 ("\xe2\x80\x93");
 
-    addCardKnob (tree, ParameterIds::diffusion, "DIFFUSION", 75.0, linearKnobFeel (75.0), "%",
-                 "DIFFUSION " + dash + " echo density versus clarity; 0" + toSign + "100 %. Lower values leave more space between reflections.");
-    addCardKnob (tree, ParameterIds::modRate, "MOD RATE", 0.6, nerio::ui::knobFeel (2, 1.12, 1.025, 1.0, 0.6), "Hz",
-                 "MOD RATE " + dash + " speed of tank modulation; 0.1" + toSign + "5 Hz. Stored in NONLIN, which has no modulated feedback tank.");
-    addCardKnob (tree, ParameterIds::modDepth, "DEPTH", 35.0, linearKnobFeel (35.0), "%",
-                 "DEPTH " + dash + " tank modulation excursion; 0" + toSign + "100 %. Stored in NONLIN; full FREEZE stops the modulation.");
-    addCardKnob (tree, ParameterIds::earlyLate, "EARLY / LATE", 65.0, linearKnobFeel (65.0), "%",
-                 "EARLY / LATE " + dash + " reflection-to-tail balance; 0 % early, 100 % late. Early reflections remain live during FREEZE.");
-    addCardKnob (tree, ParameterIds::nerioBloom, "REGEN SEND", 25.0, linearKnobFeel (25.0), "%",
-                 "REGEN SEND " + dash + " signal sent into NERIO's pitched regeneration layer; 0" + toSign + "100 %.");
-    addCardKnob (tree, ParameterIds::nerioDecay, "REGEN DECAY", 40.0, linearKnobFeel (40.0), "%",
-                 "REGEN DECAY " + dash + " how strongly NERIO's pitched layer feeds itself; 0" + toSign + "100 %. Intervals accumulate on each pass.");
-    addCardKnob (tree, ParameterIds::nerioTone, "REGEN TONE", 0.0, linearKnobFeel (0.0), {},
-                 "REGEN TONE " + dash + " tilt within NERIO's regeneration path; " + juce::String::fromUTF8 ("\xe2\x88\x92") + "100 dark to +100 bright.");
+    addCardKnob (tree, ParameterIds::diffusion, "DIFFUSION", 75.0, linearKnobFeel (75.0), "%", "DIFFUSION " + dash + " echo density versus clarity; 0" + toSign + "100 %. Lower values leave more space between reflections.");
+    addCardKnob (tree, ParameterIds::modRate, "MOD RATE", 0.6, nerio::ui::knobFeel (2, 1.12, 1.025, 1.0, 0.6), "Hz", "MOD RATE " + dash + " speed of tank modulation; 0.1" + toSign + "5 Hz. Stored in NONLIN, which has no modulated feedback tank.");
+    addCardKnob (tree, ParameterIds::modDepth, "DEPTH", 35.0, linearKnobFeel (35.0), "%", "DEPTH " + dash + " tank modulation excursion; 0" + toSign + "100 %. Stored in NONLIN; full FREEZE stops the modulation.");
+    addCardKnob (tree, ParameterIds::earlyLate, "EARLY / LATE", 65.0, linearKnobFeel (65.0), "%", "EARLY / LATE " + dash + " reflection-to-tail balance; 0 % early, 100 % late. Early reflections remain live during FREEZE.");
+    addCardKnob (tree, ParameterIds::nerioBloom, "REGEN SEND", 25.0, linearKnobFeel (25.0), "%", "REGEN SEND " + dash + " signal sent into NERIO's pitched regeneration layer; 0" + toSign + "100 %.");
+    addCardKnob (tree, ParameterIds::nerioDecay, "REGEN DECAY", 40.0, linearKnobFeel (40.0), "%", "REGEN DECAY " + dash + " how strongly NERIO's pitched layer feeds itself; 0" + toSign + "100 %. Intervals accumulate on each pass.");
+    addCardKnob (tree, ParameterIds::nerioTone, "REGEN TONE", 0.0, linearKnobFeel (0.0), {}, "REGEN TONE " + dash + " tilt within NERIO's regeneration path; " + juce::String::fromUTF8 ("\xe2\x88\x92") + "100 dark to +100 bright.");
 
     intervalSelector = std::make_unique<nerio::ui::CoordinatedSelector> (*tree.getParameter (ParameterIds::nerioInterval),
-                                                                        juce::StringArray { "+8", "+5", "+8+5", "-8", "DET" }, false, juce::String());
+                                                                         juce::StringArray { "+8", "+5", "+8+5", "-8", "DET" },
+                                                                         false,
+                                                                         juce::String());
     intervalSelector->setTooltip ("INTERVAL " + dash + " octave up, fifth up, octave plus fifth, octave down, or detune.");
     intervalSelector->setName ("INTERVAL");
     intervalSelector->coordinationHook = [this, card = juce::Component::SafePointer<SpaceCard> (this)]
     { return card != nullptr && commitAndCloseExcept (nullptr); };
     addChildComponent (*intervalSelector);
 
-    texturePageButton.onClick = [this] { showNerioPage (false); };
-    nerioPageButton.onClick = [this] { showNerioPage (true); };
+    texturePageButton.onClick = [this]
+    { showNerioPage (false); };
+    nerioPageButton.onClick = [this]
+    { showNerioPage (true); };
     texturePageButton.setTooltip ("Texture controls for the current space.");
     nerioPageButton.setTooltip ("The pitched regeneration layer inside NERIO. Page selection does not change sound.");
     addAndMakeVisible (texturePageButton);
@@ -55,15 +52,15 @@ SpaceCard::~SpaceCard()
     closeTransientEditors();
 }
 
-void SpaceCard::addCardKnob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& label,
-                             double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip)
+void SpaceCard::addCardKnob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip)
 {
     auto knob = std::make_unique<nerio::ui::ExactKnob> (tree, parameterId, label, defaultValue, feel, false);
     knob->configureValue (unit, tooltip);
 
     const juce::Component::SafePointer<SpaceCard> card (this);
     auto* raw = knob.get();
-    knob->coordinationHook = [card, raw] { return card != nullptr && card->commitAndCloseExcept (raw); };
+    knob->coordinationHook = [card, raw]
+    { return card != nullptr && card->commitAndCloseExcept (raw); };
     knob->canInteract = [card]
     { return card != nullptr && ! card->busy && nerio::ui::guardAllows (card->canInteract); };
 
@@ -208,7 +205,8 @@ void SpaceCard::resized()
 {
     const auto w = std::max (0, getWidth() - 16);
     const auto h = std::max (0, getHeight());
-    const auto r = [this] (float v) { return juce::roundToInt (v * scale); };
+    const auto r = [this] (float v)
+    { return juce::roundToInt (v * scale); };
 
     const auto tabHeight = std::min (r (25), h);
     const auto textureWidth = std::min (r (80), w);

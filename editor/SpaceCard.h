@@ -66,8 +66,7 @@ public:
     void resized() override;
 
 private:
-    void addCardKnob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& label,
-                      double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip);
+    void addCardKnob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& label, double defaultValue, const loom5::ui::FeelSpec& feel, const juce::String& unit, const juce::String& tooltip);
 
     std::vector<std::unique_ptr<nerio::ui::ExactKnob>> knobs;
     std::unique_ptr<nerio::ui::CoordinatedSelector> intervalSelector;

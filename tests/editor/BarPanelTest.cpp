@@ -10,8 +10,7 @@ namespace
         as a window on a display of that scale would. */
     void paintAt (BarPanel& panel, float scale)
     {
-        juce::Image target (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) panel.getWidth() * scale)),
-                            std::max (1, (int) std::ceil ((float) panel.getHeight() * scale)), true);
+        juce::Image target (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) panel.getWidth() * scale)), std::max (1, (int) std::ceil ((float) panel.getHeight() * scale)), true);
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
         panel.paintEntireComponent (g, false);
@@ -45,7 +44,8 @@ namespace
         BarPanel panel;
         panel.setSize (300, 120);
         int hookCalls = 0;
-        panel.paintHook = [&] (juce::Graphics&) { ++hookCalls; };
+        panel.paintHook = [&] (juce::Graphics&)
+        { ++hookCalls; };
 
         paintAt (panel, 1.0f);
         const auto first = renderOf (panel);

@@ -21,8 +21,7 @@ namespace
             {
                 const auto name = juce::String (size.x) + "x" + juce::String (size.y);
                 juce::ChildProcess host;
-                const juce::StringArray command { NERIO_EDITOR_HOST, "--out", folder.getFullPathName(), "--size", name, "--signal", "noise",
-                                                  "--script", "wait 1200; shot hall-" + name + "; set space 7; wait 700; shot nerio-" + name };
+                const juce::StringArray command { NERIO_EDITOR_HOST, "--out", folder.getFullPathName(), "--size", name, "--signal", "noise", "--script", "wait 1200; shot hall-" + name + "; set space 7; wait 700; shot nerio-" + name };
                 ASSERT_TRUE (host.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
                 const auto output = host.readAllProcessOutput();
                 ASSERT_TRUE (host.waitForProcessToFinish (60000)) << output;
@@ -73,8 +72,7 @@ namespace
                 // The header: the logo's bright ink on the left, dark ground around it.
                 const auto a = layout.scale;
                 const auto logoHeight = std::min ((float) layout.header.getHeight() - 16.0f * a, 22.0f * a);
-                const juce::Rectangle<int> logo { juce::roundToInt (14.0f * a), layout.header.getCentreY() - juce::roundToInt (logoHeight / 2.0f),
-                                                  juce::roundToInt (394.0f * logoHeight / 96.0f), juce::roundToInt (logoHeight) };
+                const juce::Rectangle<int> logo { juce::roundToInt (14.0f * a), layout.header.getCentreY() - juce::roundToInt (logoHeight / 2.0f), juce::roundToInt (394.0f * logoHeight / 96.0f), juce::roundToInt (logoHeight) };
                 float brightest = 0.0f;
                 for (int y = logo.getY(); y < logo.getBottom(); ++y)
                     for (int x = logo.getX(); x < logo.getRight(); ++x)

@@ -109,7 +109,8 @@ namespace
 
         juce::Button& button (const juce::String& text)
         {
-            return find<juce::Button> ([&] (juce::Button& b) { return b.getButtonText() == text; });
+            return find<juce::Button> ([&] (juce::Button& b)
+                                       { return b.getButtonText() == text; });
         }
 
         /** A wheel notch over a knob's value box: a real step that leaves the
@@ -160,7 +161,8 @@ namespace
 
         // The host answers the end of MIX's gesture by asking the editor again.
         std::optional<bool> nested;
-        host.reaction = [&] { nested = editor->commitAndCloseTransientEditors(); };
+        host.reaction = [&]
+        { nested = editor->commitAndCloseTransientEditors(); };
         processor->addListener (&host);
 
         EXPECT_TRUE (editor->commitAndCloseTransientEditors());
@@ -177,7 +179,8 @@ namespace
         knob ("outTrim").getValueEntry().beginEdit();
         wheelOver (knob ("width"));
 
-        host.reaction = [&] { closeEditor(); };
+        host.reaction = [&]
+        { closeEditor(); };
         processor->addListener (&host);
 
         auto* raw = editor.get();
@@ -189,16 +192,19 @@ namespace
     {
         showOnScreen();
         nerio::test::setPlainValue (*processor, "duckAmount", 50.0f);
-        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return ! knob ("duckAttack").isStored(); }));
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! knob ("duckAttack").isStored(); }));
         wheelOver (knob ("duckAttack"));
 
         // Duck at zero marks ATK stored on the next frame, which ends ATK's
         // gesture; the host closes the window right there.
-        host.reaction = [&] { closeEditor(); };
+        host.reaction = [&]
+        { closeEditor(); };
         processor->addListener (&host);
         nerio::test::setPlainValue (*processor, "duckAmount", 0.0f);
 
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor == nullptr; }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor == nullptr; }));
     }
 
     TEST_F (EditorWindowOnScreen, HidingTheWindowClosesEveryBox)
@@ -221,29 +227,36 @@ namespace
     {
         showOnScreen();
         EXPECT_NE (editor->getIntro().phase, 0);
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getIntro().phase == 0; }, 3000));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getIntro().phase == 0; },
+                                             3000));
 
         auto& slotA = button ("A");
         auto& slotB = button ("B");
-        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return slotA.getToggleState() && ! slotB.getToggleState(); }));
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return slotA.getToggleState() && ! slotB.getToggleState(); }));
 
         processor->selectComparisonSlot (true);
         processor->mixLock = true;
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return slotB.getToggleState() && ! slotA.getToggleState() && button ("LOCK").getToggleState(); }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return slotB.getToggleState() && ! slotA.getToggleState() && button ("LOCK").getToggleState(); }));
 
         processor->setCurrentProgram (5);
         auto& presets = find<tessan::presets::PresetComboBox>();
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return presets.getSelectedId() == 6; }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return presets.getSelectedId() == 6; }));
 
         nerio::test::setPlainValue (*processor, "space", 6.0f);
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getAppliedSpace() == 6; }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getAppliedSpace() == 6; }));
         EXPECT_EQ (knob ("decay").getDisplayName(), "WINDOW");
         EXPECT_EQ (knob ("bloom").getDisplayName(), "SLOPE");
         EXPECT_DOUBLE_EQ (knob ("decay").getDisplayMaximum(), (double) 1.2f);
         EXPECT_TRUE (find<SpaceCard>().getKnob (1).isStored());
 
         nerio::test::setPlainValue (*processor, "space", 2.0f);
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getAppliedSpace() == 2; }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getAppliedSpace() == 2; }));
         EXPECT_EQ (knob ("size").getDisplayName(), "ER SIZE");
         EXPECT_TRUE (knob ("bloom").isStored());
         EXPECT_DOUBLE_EQ (knob ("decay").getDisplayMaximum(), 0.0);
@@ -252,32 +265,39 @@ namespace
     TEST_F (EditorWindowOnScreen, ThePredelayReadoutFollowsTheHostTempo)
     {
         showOnScreen();
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getSyncReadoutText() == "PREDELAY FREE"; }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getSyncReadoutText() == "PREDELAY FREE"; }));
 
         nerio::test::setPlainValue (*processor, "predelaySync", 7.0f); // 1/8D
         processor->lastHostBpm = 120.0;
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getSyncReadoutText() == "375.0 ms SYNC"; }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getSyncReadoutText() == "375.0 ms SYNC"; }));
         EXPECT_TRUE (knob ("predelay").isStored());
 
         processor->lastHostBpm = 20.0;
-        EXPECT_TRUE (nerio::test::pumpUntil ([&] { return editor->getSyncReadoutText() == "NO TEMPO / MANUAL"; }));
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getSyncReadoutText() == "NO TEMPO / MANUAL"; }));
         EXPECT_FALSE (knob ("predelay").isStored());
     }
 
     TEST_F (EditorWindowOnScreen, ABackdropRenderedDuringASpaceChangeIsRenderedAgainInTheFinalColours)
     {
         showOnScreen();
-        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return editor->getIntro().phase == 0; }, 3000));
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getIntro().phase == 0; },
+                                             3000));
 
         nerio::test::setPlainValue (*processor, "space", 7.0f);
-        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return editor->getAppliedSpace() == 7; }));
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getAppliedSpace() == 7; }));
         EXPECT_TRUE (editor->isBackdropFading());
         nerio::test::pumpMessages (40);
         editor->setSize (1200, 807); // renders the backdrop in the colours of the moment
         const auto passing = editor->getPrimaryAccent();
         ASSERT_NE (passing, juce::Colour (0xffffd37a));
 
-        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return editor->getPrimaryAccent() == juce::Colour (0xffffd37a); }));
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getPrimaryAccent() == juce::Colour (0xffffd37a); }));
         nerio::test::pumpMessages (50);
         const auto afterChange = editor->createComponentSnapshot (editor->getLocalBounds());
 

@@ -1,5 +1,5 @@
-#include "core/NerioReverbAudioProcessor.h"
 #include "editor/SpaceCard.h"
+#include "core/NerioReverbAudioProcessor.h"
 #include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,8 @@ namespace
     {
         card.setSpace (7);
         bool nested = true;
-        card.coordinationHook = [&] (nerio::ui::ExactKnob*) { nested = card.commitAndCloseExcept (nullptr); return false; };
+        card.coordinationHook = [&] (nerio::ui::ExactKnob*)
+        { nested = card.commitAndCloseExcept (nullptr); return false; };
 
         card.showNerioPage (false);
         EXPECT_FALSE (nested);

@@ -4,7 +4,7 @@
 // the editor as a musician would, and for the screenshot tests.
 //
 //   nerio_editor_host --out FOLDER [--size 1100x740] [--signal noise|sine|silence]
-//                     [--script "set space 7; wait 800; shot nerio"]
+//                     [--script "set space 7; wait 800; shot nerio"] [--tooltips on]
 //
 // A script is a list of commands separated by ';' or new lines (a script that
 // starts with '@' is read from that file):
@@ -17,10 +17,12 @@
 //   size W H           resize the editor
 //   signal KIND        noise, sine or silence
 //   bpm VALUE          the tempo the host reports (0: none)
-// Without a script it waits a second and a half and saves "editor".
+// Without a script it waits a second and a half and saves "editor". Tooltips
+// are off unless asked for, so a pointer resting on the window shows none.
 
 #include "core/NerioReverbAudioProcessor.h"
 #include "host/SignalFeed.h"
+#include "kit/SharedSettingsFile.h"
 #include "support/BareXDisplay.h"
 #include "support/MessageLoop.h"
 #include "support/RealInput.h"
@@ -108,6 +110,7 @@ namespace
         int width = 1100, height = 740;
         SignalFeed::Signal signal = SignalFeed::Signal::noiseBursts;
         juce::String script = "wait 1500; shot editor";
+        bool tooltips = false;
     };
 
     bool parseOptions (int argc, char** argv, Options& options)
@@ -129,6 +132,8 @@ namespace
             }
             else if (name == "--script")
                 options.script = value;
+            else if (name == "--tooltips")
+                options.tooltips = value == "on";
             else
                 return false;
         }
@@ -136,8 +141,7 @@ namespace
     }
 
     /** Runs one command; false (with a message) stops the script. */
-    bool runCommand (const juce::String& command, NerioReverbAudioProcessor& processor, juce::AudioProcessorEditor& editor,
-                     SignalFeed& feed, nerio::test::RealInput& input, const juce::File& out)
+    bool runCommand (const juce::String& command, NerioReverbAudioProcessor& processor, juce::AudioProcessorEditor& editor, SignalFeed& feed, nerio::test::RealInput& input, const juce::File& out)
     {
         const auto words = juce::StringArray::fromTokens (command, " \t", "\"");
         const auto verb = words[0];
@@ -182,7 +186,7 @@ int main (int argc, char** argv)
     Options options;
     if (! parseOptions (argc, argv, options))
     {
-        fail ("usage: --out FOLDER [--size WxH] [--signal noise|sine|silence] [--script COMMANDS]");
+        fail ("usage: --out FOLDER [--size WxH] [--signal noise|sine|silence] [--script COMMANDS] [--tooltips on]");
         return 2;
     }
 
@@ -195,6 +199,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         options.out.createDirectory();
+        loom5::ui::detail::writeSetting (loom5::ui::detail::SharedSettingsFile::getShared(), loom5::ui::detail::settingsKeys::showTooltips, options.tooltips);
 
         auto processor = std::make_unique<NerioReverbAudioProcessor>();
         {
