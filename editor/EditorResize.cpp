@@ -60,6 +60,7 @@ void NerioReverbAudioProcessorEditor::resized()
     lockButton.setBounds (l.lockButton);
     outputKnob->setBounds (l.outputKnob);
     optionsButton.setBounds (l.optionsButton);
+    placeUpdateNotice();
 
     backdropFading = false;
     backdropValid = false;

@@ -26,6 +26,9 @@ NerioReverbAudioProcessorEditor::NerioReverbAudioProcessorEditor (NerioReverbAud
 {
     setLookAndFeel (&lookAndFeel);
     buildControls();
+    wireCommands();
+    buildShortcuts();
+    updateNoticeHost = std::make_unique<nerio::ui::UpdateNoticeHost> (*this);
 
     if (loom5::ui::detail::readBoolSetting (loom5::ui::detail::SharedSettingsFile::getShared(),
                                             loom5::ui::detail::settingsKeys::reduceVisualEffects,
@@ -72,6 +75,7 @@ NerioReverbAudioProcessorEditor::~NerioReverbAudioProcessorEditor()
 
     frameWatchdog.stopTimer();
     vblank = juce::VBlankAttachment();
+    updateNoticeHost.reset();
     setLookAndFeel (nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "editor/NerioLookAndFeel.h"
 #include "editor/SpaceCard.h"
 #include "editor/TabTipSelector.h"
+#include "editor/UpdateNoticeHost.h"
 #include "kit/FlatMeter.h"
 #include "kit/FrameWatchdog.h"
 #include "kit/RendererChoice.h"
@@ -35,8 +36,8 @@
 
     Its methods live in files by concern: construction and the coordination
     hook here (NerioReverbAudioProcessorEditor.cpp), layout (EditorResize.cpp),
-    painting and colours (EditorPaint.cpp, EditorBackdrop.cpp) and the frame
-    refresh (EditorFrame.cpp). */
+    painting and colours (EditorPaint.cpp, EditorBackdrop.cpp), the frame
+    refresh (EditorFrame.cpp) and the commands with their keys (EditorCommands.cpp). */
 class NerioReverbAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -68,6 +69,13 @@ public:
     /** Reduced visual effects: a slower refresh and a light field without analysis. */
     void setReducedEffects (bool reduced);
 
+    /** The shortcut sheet over the whole window, with the keyboard focus. */
+    void showShortcutSheet();
+
+    /** "a", "f" and "b" (either case, no modifiers), "?" and, while the sheet
+        shows, only Escape; never while a text box has the focus. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
@@ -86,6 +94,9 @@ public:
     bool isBackdropFading() const noexcept { return backdropFading; }
     std::int32_t getAppliedSpace() const noexcept { return appliedSpace; }
     const juce::String& getSyncReadoutText() const noexcept { return syncReadoutText; }
+    const loom5::ui::ShortcutRegistry& getShortcuts() const noexcept { return shortcuts; }
+    loom5::ui::ShortcutSheet* getShortcutSheet() const noexcept { return shortcutSheet.get(); }
+    nerio::ui::UpdateNoticeHost* getUpdateNoticeHost() const noexcept { return updateNoticeHost.get(); }
 
     NerioReverbAudioProcessor& reverbProcessor;
 
@@ -98,6 +109,14 @@ private:
     void buildControls();
     void buildPresetBox();
     void wireHooks();
+
+    // Commands.
+    void wireCommands();
+    void buildShortcuts();
+    void presetBoxChanged();
+    void showOptionsMenu();
+    void toggleByKey (juce::Button&);
+    void placeUpdateNotice();
 
     /** The 14 editor knobs in the order the hook closes them. */
     std::array<nerio::ui::ExactKnob*, 14> editorKnobs() const;
@@ -145,6 +164,7 @@ private:
     nerio::ui::CoordinatedButton lockButton { "LOCK" }, optionsButton { juce::String::fromUTF8 ("\xe2\x8b\xaf") };
     loom5::ui::ShortcutRegistry shortcuts;
     std::unique_ptr<loom5::ui::ShortcutSheet> shortcutSheet;
+    std::unique_ptr<nerio::ui::UpdateNoticeHost> updateNoticeHost;
 
     std::int32_t appliedSpace = -1;
     bool busy = false;

@@ -1,0 +1,86 @@
+#include "editor/UpdateNoticeHost.h"
+
+namespace nerio::ui
+{
+    UpdateNoticeHost::UpdateNoticeHost (juce::Component& ownerToUse) : owner (ownerToUse)
+    {
+        checker = tessan::updates::Checker::getShared();
+        checker->configure (productCode, NERIO_VERSION, endpointUrl);
+
+        notice = std::make_unique<tessan::updates::UpdateNotice> (checker);
+        card.setInterceptsMouseClicks (false, true);
+        card.addChildComponent (*notice);
+        owner.addChildComponent (card);
+
+        auto& status = notice->getStatusText();
+        status.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        status.setTooltip ("A newer version is available: click for details");
+        status.addMouseListener (this, false);
+        owner.addChildComponent (status);
+
+        notice->getDownloadButton().addListener (this);
+        notice->getLaterButton().addListener (this);
+
+        checker->addChangeListener (this);
+        refresh();
+        startTimer (333);
+    }
+
+    UpdateNoticeHost::~UpdateNoticeHost()
+    {
+        stopTimer();
+        checker->removeChangeListener (this);
+        notice->getDownloadButton().removeListener (this);
+        notice->getLaterButton().removeListener (this);
+        notice->getStatusText().removeMouseListener (this);
+        owner.removeChildComponent (&notice->getStatusText());
+        owner.removeChildComponent (&card);
+        notice.reset();
+        // The last holder's release ends a check still running.
+        checker.reset();
+    }
+
+    void UpdateNoticeHost::setBounds (juce::Rectangle<int> statusArea, juce::Rectangle<int> cardArea)
+    {
+        notice->getStatusText().setBounds (statusArea);
+        card.setBounds (cardArea);
+        notice->setBounds (card.getLocalBounds());
+    }
+
+    void UpdateNoticeHost::toggleCard()
+    {
+        card.setVisible (! card.isVisible() && notice->isNewer());
+        if (card.isVisible())
+            card.toFront (false);
+    }
+
+    void UpdateNoticeHost::tick()
+    {
+        refresh();
+        if (owner.isShowing())
+            checker->startIfDue();
+    }
+
+    void UpdateNoticeHost::refresh()
+    {
+        notice->refresh();
+        if (! notice->isNewer())
+            card.setVisible (false);
+    }
+
+    void UpdateNoticeHost::changeListenerCallback (juce::ChangeBroadcaster*)
+    {
+        refresh();
+    }
+
+    void UpdateNoticeHost::buttonClicked (juce::Button*)
+    {
+        card.setVisible (false);
+    }
+
+    void UpdateNoticeHost::mouseUp (const juce::MouseEvent& event)
+    {
+        if (event.eventComponent == &notice->getStatusText() && ! event.mouseWasDraggedSinceMouseDown())
+            toggleCard();
+    }
+} // namespace nerio::ui

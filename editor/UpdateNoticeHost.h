@@ -1,0 +1,58 @@
+#pragma once
+
+#include "updates/Checker.h"
+#include "updates/UpdateNotice.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace nerio::ui
+{
+    /** The editor's part of the update check: holds the process-wide checker
+        while the editor lives, refreshes the notice every 333 ms and on each
+        change message, and asks for a due check only while the editor shows.
+        The status text sits in the editor; clicking it opens the notice as a
+        card over the window, which "Download", "Later" or another click on
+        the status text closes again, so the notice never covers the controls
+        for good. Message thread only. */
+    class UpdateNoticeHost : private juce::Timer,
+                             private juce::ChangeListener,
+                             private juce::Button::Listener,
+                             private juce::MouseListener
+    {
+    public:
+        /** Adds the status text and the hidden card to the owner. */
+        explicit UpdateNoticeHost (juce::Component& owner);
+        ~UpdateNoticeHost() override;
+
+        /** Where the status text and the opened card go, in the owner's coordinates. */
+        void setBounds (juce::Rectangle<int> statusArea, juce::Rectangle<int> cardArea);
+
+        /** Opens or closes the card (only while a newer version is known). */
+        void toggleCard();
+
+        tessan::updates::UpdateNotice& getNotice() noexcept { return *notice; }
+        bool isCardOpen() const noexcept { return card.isVisible(); }
+
+        /** One tick of the timer: refresh, then a due check while the owner shows. */
+        void tick();
+
+        static constexpr const char* productCode = "Nrv1";
+        static constexpr const char* endpointUrl = "https://www.tessan-audio.com/api/updates";
+
+    private:
+        void timerCallback() override { tick(); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void buttonClicked (juce::Button*) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void refresh();
+
+        juce::Component& owner;
+        std::shared_ptr<tessan::updates::Checker> checker;
+        std::unique_ptr<tessan::updates::UpdateNotice> notice;
+        juce::Component card;
+
+        JUCE_DECLARE_NON_COPYABLE (UpdateNoticeHost)
+    };
+} // namespace nerio::ui

@@ -1,0 +1,146 @@
+// The whole product tried as a user would: the standalone application under
+// the test display, driven by real pointer and key events, one screenshot per
+// step kept under scenarios/ beside the test binary, and the processor's state
+// read back from the settings file the application saved when it was closed.
+//
+// Needs an X display and xdotool (scripts/test.sh runs the tests under xvfb-run).
+
+#include "StandaloneSession.h"
+
+#include "core/Parameters.h"
+#include "editor/ExactKnobLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using nerio::test::StandaloneSession;
+    using nerio::test::TempFolder;
+
+    float plain (NerioReverbAudioProcessor& p, const juce::String& id) { return StandaloneSession::plain (p, id); }
+
+    class UserScenarioOnScreen : public ::testing::Test
+    {
+    protected:
+        juce::File outputFolder() const
+        {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            const auto folder = juce::File (NERIO_TEST_OUTPUT_DIR).getChildFile ("scenarios").getChildFile (info->name());
+            folder.deleteRecursively();
+            return folder;
+        }
+
+        std::unique_ptr<StandaloneSession> start()
+        {
+            if (! output.exists())
+                output = outputFolder();
+            auto session = std::make_unique<StandaloneSession> (sandbox, output);
+            EXPECT_TRUE (session->isReady()) << "no window appeared:\n" << session->errorOutput();
+            return session;
+        }
+
+        /** The centre of segment i of n inside a selector's bounds. */
+        static juce::Point<int> segment (juce::Rectangle<int> selector, int i, int n)
+        {
+            return { selector.getX() + (2 * i + 1) * selector.getWidth() / (2 * n), selector.getCentreY() };
+        }
+
+        /** A bar knob's parts in editor coordinates (PREDELAY, SIZE, DECAY, BLOOM). */
+        static nerio::ui::ExactKnobLayout barKnob (const nerio::ui::EditorLayout& l, int index)
+        {
+            const auto bounds = l.barKnobs[(size_t) index] + l.barPanel.getPosition();
+            auto parts = nerio::ui::layoutExactKnob (bounds.getWidth(), bounds.getHeight(), l.knobScale, false);
+            for (auto* r : { &parts.slider, &parts.valueBox, &parts.caption })
+                *r += bounds.getPosition();
+            return parts;
+        }
+
+        TempFolder sandbox;
+        juce::File output;
+    };
+
+    TEST_F (UserScenarioOnScreen, OpensAndSwitchesToNonlinAndToNerio)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        session->shot ("opened");
+
+        const auto selector = session->layout().spaceSelector;
+        session->click (segment (selector, 6, 8));
+        session->shot ("nonlin");
+        session->click (segment (selector, 7, 8));
+        session->shot ("nerio");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_EQ (plain (*state, ParameterIds::space), 7.0f);
+    }
+
+    TEST_F (UserScenarioOnScreen, DragsDecayAndTypesAnExactValue)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto decay = barKnob (session->layout(), 2);
+
+        session->drag (decay.slider.getCentre(), decay.slider.getCentre().translated (0, -60));
+        session->shot ("decay-dragged");
+        {
+            // The drag alone: close, read, start again in the same home.
+            const auto state = session->closeAndReadState();
+            ASSERT_NE (state, nullptr) << session->errorOutput();
+            EXPECT_GT (plain (*state, ParameterIds::decay), 2.0f);
+        }
+
+        session = start();
+        ASSERT_TRUE (session->isReady());
+        session->click (decay.valueBox.getCentre());
+        session->key ("ctrl+a");
+        session->type ("7.5");
+        session->shot ("decay-typing");
+        session->key ("Return");
+        session->shot ("decay-typed");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_NEAR (plain (*state, ParameterIds::decay), 7.5f, 0.01f);
+    }
+
+    TEST_F (UserScenarioOnScreen, ClosedAndStartedAgainFindsTheLastState)
+    {
+        {
+            auto session = start();
+            ASSERT_TRUE (session->isReady());
+            session->click (segment (session->layout().spaceSelector, 2, 8));   // PLATE
+            session->click (segment (session->layout().eraSelector, 2, 3));     // VINTAGE
+            session->shot ("before-closing");
+            ASSERT_NE (session->closeAndReadState(), nullptr);
+        }
+
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        session->shot ("started-again");
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_EQ (plain (*state, ParameterIds::space), 2.0f);
+        EXPECT_EQ (plain (*state, ParameterIds::era), 2.0f);
+    }
+    TEST_F (UserScenarioOnScreen, ComparesAAndBAfterACopy)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+        session->click (l.copy.getCentre());
+        session->click (l.slotB.getCentre());
+        session->click (segment (l.spaceSelector, 6, 8)); // NONLIN in B only
+        session->shot ("b-nonlin");
+        session->key ("a");                                // back to A with the key
+        session->shot ("a-again");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_FALSE (state->usingB.load());
+        EXPECT_EQ (plain (*state, ParameterIds::space), 0.0f);
+        state->selectComparisonSlot (true);
+        EXPECT_EQ (plain (*state, ParameterIds::space), 6.0f);
+    }
+} // namespace
