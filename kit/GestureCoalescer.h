@@ -70,7 +70,7 @@ namespace loom5::ui
         /** One change, in the parameter's own units. */
         void setValue (float realValue);
 
-        /** count steps of the spec (the sign gives the direction) from the
+        /** count steps of the given feel (the sign gives the direction) from the
             parameter's current value, sent as one change. */
         void stepBy (int count, const FeelSpec& spec, bool fine);
 
