@@ -31,6 +31,9 @@ namespace
 
         void TearDown() override
         {
+            // As a wrapper closes its editor: the processor lets go of it first.
+            if (editor != nullptr)
+                processor->editorBeingDeleted (editor.get());
             editor.reset();
             processor.reset();
         }
