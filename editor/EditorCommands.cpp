@@ -210,8 +210,12 @@ void NerioReverbAudioProcessorEditor::showShortcutSheet()
     shortcutSheet->setBounds (getLocalBounds());
     shortcutSheet->setEntries (shortcuts.entries);
     shortcutSheet->setVisible (true);
-    shortcutSheet->toFront (true);
-    shortcutSheet->grabKeyboardFocus();
+    // Only a sheet on screen can take the keyboard (it opens from a key or a
+    // menu, so normally it is).
+    const auto onScreen = shortcutSheet->isShowing();
+    shortcutSheet->toFront (onScreen);
+    if (onScreen)
+        shortcutSheet->grabKeyboardFocus();
 }
 
 void NerioReverbAudioProcessorEditor::placeUpdateNotice()
