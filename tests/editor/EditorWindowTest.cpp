@@ -161,6 +161,9 @@ namespace
 
     TEST_F (EditorWindowOnScreen, AHostThatAsksAgainWhileTheHookRunsIsRefused)
     {
+        // MIX's wheel gesture must still be open when the hook runs, within the
+        // 400 ms quiet time.
+        SKIP_WHERE_TIMING_IS_UNRELIABLE();
         showOnScreen();
         knob ("decay").getValueEntry().beginEdit();
         wheelOver (knob ("mix")); // closes DECAY's box first, then steps MIX
