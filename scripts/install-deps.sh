@@ -10,7 +10,6 @@ packages=(
     xvfb xauth x11-utils libx11-dev  # a display for the window tests, Xlib for the standalone smoke test and the bare display of the window tests
     libxtst-dev                   # real pointer and key events for the kit's window tests
     xdotool                       # real pointer and key events sent to the standalone application in the user scenarios
-    python3                       # the local HTTP server of the update-check tests
     locales                       # locale sources: a decimal-comma locale is built for the number-parsing test
 )
 
