@@ -44,6 +44,7 @@ void FdnTank::prepare (double newSampleRate)
     lineAllpasses.prepare (allpassRoom);
 
     losses.prepare (sampleRate);
+    loopGlide.prepare (sampleRate, loopGlideSeconds);
 
     for (int i = 0; i < numLines; ++i)
     {
@@ -120,6 +121,18 @@ void FdnTank::clear() noexcept
     inputAllpasses[1].clear();
     regen.clear();
     lineMean = 0.0f;
+
+    // A cleared tank holds nothing a step could click on.
+    loopGlide.snap();
+}
+
+void FdnTank::applyLoopGlide() noexcept
+{
+    for (int i = 0; i < numLines; ++i)
+    {
+        allpassGain[i] = loopGlide.get (i);
+        loss.gain[i] = loopGlide.get (numLines + i);
+    }
 }
 
 void FdnTank::setParameters (const TankParameters& p) noexcept
@@ -164,12 +177,13 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     }
 
     const float diffusionLimit = 0.25f + 0.45f * p.diffusion;
+    float loopTargets[2 * numLines];
 
     for (int i = 0; i < numLines; ++i)
     {
         const float seconds = allpassTarget[i] / static_cast<float> (sampleRate);
         const float g = std::min (nerio::dsp::allpassGainForDecay (seconds, 0.25f * midDecay), diffusionLimit);
-        allpassGain[i] = (i & 1) == 0 ? g : -g;
+        loopTargets[i] = (i & 1) == 0 ? g : -g;
     }
 
     inputAllpasses[0].setCoefficient (0.1f + 0.55f * p.diffusion);
@@ -196,7 +210,12 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     {
         lossFilters[i].setGains (gainsDb);
         loss.setLane (i, lossFilters[i]);
+        broadbandTarget[i] = lossFilters[i].getBroadbandGain();
     });
+
+    std::copy (std::begin (broadbandTarget), std::end (broadbandTarget), loopTargets + numLines);
+    loopGlide.setTargets (loopTargets);
+    applyLoopGlide();
 
     loss.flushStates();
 
@@ -391,6 +410,24 @@ void FdnTank::runWide (const float* inL, const float* inR, float* outL, float* o
 void FdnTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
     losses.advance (numSamples);
+
+    if (! loopGlide.isMoving())
+    {
+        processStretch (inL, inR, outL, outR, numSamples);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += LoopGlide::stretch)
+    {
+        const int n = std::min (LoopGlide::stretch, numSamples - start);
+        loopGlide.advance (n);
+        applyLoopGlide();
+        processStretch (inL + start, inR + start, outL + start, outR + start, n);
+    }
+}
+
+void FdnTank::processStretch (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
     bool steady = params.freeze <= 0.999f;
     allpassesWhole = true;
 

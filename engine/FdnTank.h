@@ -5,6 +5,7 @@
 #include "engine/DelayLine.h"
 #include "engine/FdnLanes.h"
 #include "engine/FittedLosses.h"
+#include "engine/GlidingValues.h"
 #include "engine/Modulators.h"
 #include "engine/RegenerationLayer.h"
 #include "engine/SignalMath.h"
@@ -95,6 +96,15 @@ private:
 
     void refitLosses() noexcept;
 
+    /** The lines' allpass gains and their loss filters' broadband gains glide to
+        each new setting over 50 ms: a step inside the loop clicks. */
+    using LoopGlide = GlidingValues<2 * 8>;
+    static constexpr double loopGlideSeconds = 0.05;
+    void applyLoopGlide() noexcept;
+
+    /** One stretch of samples on the path the tank's state allows. */
+    void processStretch (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     static constexpr float outputSignLeft[numLines] { 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
     static constexpr float outputSignRight[numLines] { 1.0f, 1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1.0f, 1.0f };
 
@@ -119,6 +129,8 @@ private:
 
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
     nerio::dsp::LossLanes loss;
+    LoopGlide loopGlide;
+    float broadbandTarget[numLines] {};   // the loss filters' designed broadband gains
     FittedLosses<numLines> losses;
     float effectiveSize = 1.0f;
 

@@ -82,6 +82,7 @@ void PlateTank::prepare (double newSampleRate)
         tapRight[i] = scaled (rightDesign[i]);
     }
 
+    loopGlide.prepare (sampleRate, loopGlideSeconds);
     losses.prepare (sampleRate);
     lfoDepth = std::min (static_cast<float> (sampleRate / 48000.0) * depthAt48k, maxLfoDepth);
     clear();
@@ -104,6 +105,20 @@ void PlateTank::clear() noexcept
         lossB[h].clear();
         halfOut[h] = 0.0f;
     }
+
+    // A cleared plate holds nothing a step could click on.
+    loopGlide.snap();
+}
+
+void PlateTank::applyLoopGlide() noexcept
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        allpass1[h].setCoefficient (loopGlide.get (h));
+        allpass2[h].setCoefficient (loopGlide.get (2 + h));
+        lossA[h].setBroadbandGain (loopGlide.get (4 + h));
+        lossB[h].setBroadbandGain (loopGlide.get (4 + h));
+    }
 }
 
 std::int32_t PlateTank::getModulationHeadroom (int h) const noexcept
@@ -119,13 +134,14 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     // would hold energy in the allpasses longer than the decay allows.
     const float c = 0.35f * std::max (p.bandDecay[2], 0.05f);
     const auto fs = static_cast<float> (sampleRate);
+    float loopTargets[6];
 
     for (int h = 0; h < 2; ++h)
     {
         const float g1 = std::min (nerio::dsp::allpassGainForDecay (static_cast<float> (allpass1Length[h]) / fs, c), 0.55f + 0.25f * p.diffusion);
         const float g2 = std::min (nerio::dsp::allpassGainForDecay (static_cast<float> (allpass2Length[h]) / fs, c), 0.30f + 0.22f * p.diffusion);
-        allpass1[h].setCoefficient (-g1);
-        allpass2[h].setCoefficient (g2);
+        loopTargets[h] = -g1;
+        loopTargets[2 + h] = g2;
     }
 
     lfo[0].increment = static_cast<float> (p.rateScale * 0.998 / sampleRate);
@@ -154,7 +170,14 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     {
         lossA[h].setGains (gainsDb);
         lossB[h].setGains (gainsDb);
+        broadbandTarget[h] = lossA[h].getBroadbandGain();
     });
+
+    for (int h = 0; h < 2; ++h)
+        loopTargets[4 + h] = broadbandTarget[h];
+
+    loopGlide.setTargets (loopTargets);
+    applyLoopGlide();
 
     for (int h = 0; h < 2; ++h)
     {

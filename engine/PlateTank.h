@@ -4,6 +4,7 @@
 #include "engine/BandLossFilter.h"
 #include "engine/DelayLine.h"
 #include "engine/FittedLosses.h"
+#include "engine/GlidingValues.h"
 #include "engine/Modulators.h"
 #include "engine/SignalMath.h"
 #include "engine/TankParameters.h"
@@ -40,6 +41,13 @@ public:
 
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
+        if (loopGlide.isMoving() && --glideCountdown <= 0)
+        {
+            glideCountdown = LoopGlide::stretch;
+            loopGlide.advance (LoopGlide::stretch);
+            applyLoopGlide();
+        }
+
         bandwidthState += ((inL + inR) * 0.5f - bandwidthState) * bandwidthCoefficient;
 
         float m = bandwidthState;
@@ -85,6 +93,13 @@ public:
     std::int32_t getModulationHeadroom (int h) const noexcept;
 
 private:
+    /** The loop's allpass coefficients (allpass1, allpass2 of each half) and
+        the broadband gains of its loss filters (one per half) glide to each new
+        setting over 50 ms. */
+    using LoopGlide = GlidingValues<6>;
+    static constexpr double loopGlideSeconds = 0.05;
+    void applyLoopGlide() noexcept;
+
     /** The scaled length of a design-rate length, made odd. */
     std::int32_t scaled (int designLength) const noexcept;
 
@@ -117,6 +132,9 @@ private:
 
     std::int32_t halfLoop[2] {};
     float halfOut[2] {};
+    LoopGlide loopGlide;
+    std::int32_t glideCountdown = 0;   // samples to the next step of the glide
+    float broadbandTarget[2] { 1.0f, 1.0f };   // the loss filters' designed broadband gains
     float lfoDepth = 12.0f;      // samples
     float maxLfoDepth = 12.0f;   // what the modulated allpasses are sized for
 };

@@ -150,10 +150,9 @@ void ReverbEngine::applySpace (Space space, float sizeScale) noexcept
         target[1 - slot] = 0.0f;
     }
 
+    // The early reflections fade to the new pattern as the tanks do.
     currentSpace = space;
-    early.setSpace (static_cast<int> (space), sizeScale);
-    early.clear();
-    early.snapTaps();
+    early.switchSpace (static_cast<int> (space), sizeScale);
 }
 
 void ReverbEngine::setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t eraIndex) noexcept
