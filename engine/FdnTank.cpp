@@ -103,6 +103,7 @@ void FdnTank::loadProfile (int space) noexcept
 
     depthBase = profile.depthSamples * static_cast<float> (sampleRate / 48000.0);
     losses.forget();
+    justLoaded = true;
 }
 
 void FdnTank::loadSpace (int space) noexcept
@@ -157,7 +158,12 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
         const float wanted = holdLengths ? std::round (currentLength[i]) : baseLength[i] * effectiveSize;
         allpassTarget[i] = static_cast<float> (allpassLength[i]);
 
-        if (crossfade[i] >= 1.0f)
+        if (justLoaded)
+        {
+            // A freshly loaded tank is silent: its lines take their size at once.
+            currentLength[i] = targetLength[i] = previousLength[i] = std::max (wanted, 4.0f);
+        }
+        else if (crossfade[i] >= 1.0f)
         {
             const float h = std::max (wanted, 4.0f);
 
@@ -175,6 +181,8 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
             }
         }
     }
+
+    justLoaded = false;
 
     const float diffusionLimit = 0.25f + 0.45f * p.diffusion;
     float loopTargets[2 * numLines];

@@ -133,6 +133,7 @@ private:
     float broadbandTarget[numLines] {};   // the loss filters' designed broadband gains
     FittedLosses<numLines> losses;
     float effectiveSize = 1.0f;
+    bool justLoaded = true;   // loaded (and cleared) since the last setParameters
 
     AllpassDelay inputAllpasses[2];
     std::int32_t inputLength[2] {};

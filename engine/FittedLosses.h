@@ -57,6 +57,7 @@ public:
             }
 
         hasFit = false;
+        firstGlide = true;
         sinceRefit = std::numeric_limits<std::int32_t>::max();
     }
 
@@ -88,17 +89,22 @@ public:
 
     /** One block's glide toward the fit, scaled by `keep` (freeze fades the
         losses out); `redesign (loop, gainsDb)` runs for each loop whose applied
-        gains moved. */
+        gains moved. The first glide after forget() lands on the fit at once:
+        the loops were just cleared, and a loop that started lossless would
+        ring long for its first blocks. */
     template <typename Redesign>
     void glide (float keep, Redesign&& redesign) noexcept
     {
+        const float share = firstGlide ? 1.0f : 0.35f;
+        firstGlide = false;
+
         for (int i = 0; i < numLoops; ++i)
         {
             float now[numBands];
 
             for (int b = 0; b < numBands; ++b)
             {
-                gliding[i][b] += (fitted[i][b] - gliding[i][b]) * 0.35f;
+                gliding[i][b] += (fitted[i][b] - gliding[i][b]) * share;
                 now[b] = gliding[i][b] * keep;
             }
 
@@ -128,6 +134,7 @@ private:
     float fittedDecay[numBands] {};
     float fittedSize = 1.0f;
     bool hasFit = false;
+    bool firstGlide = true;
     std::int32_t refitPeriod = 480;
     std::int32_t sinceRefit = std::numeric_limits<std::int32_t>::max();
 };

@@ -81,6 +81,7 @@ void ReverbEngine::prepare (double newSampleRate, int newMaxBlockSize)
     ring.clear();
 
     prepared = true;
+    startPending = true;
     reset();
 }
 
@@ -102,8 +103,44 @@ void ReverbEngine::reset() noexcept
     freeze.clear();
 }
 
+void ReverbEngine::startIn (Space space, float sizeScale) noexcept
+{
+    // Prepare cannot know the space; the first block's parameters say it, and
+    // the engine starts there outright instead of fading in from Hall.
+    std::fill (std::begin (level), std::end (level), 0.0f);
+    std::fill (std::begin (target), std::end (target), 0.0f);
+    activeSlot = 0;
+
+    if (usesEightLineTank (space))
+    {
+        tanks[slot0].loadSpace (static_cast<int> (space));
+        level[slot0] = target[slot0] = 1.0f;
+    }
+    else if (space == Space::plate)
+    {
+        plate.clear();
+        level[plateTank] = target[plateTank] = 1.0f;
+    }
+    else
+    {
+        nonlin.clear();
+        nonlinSnapPending = true;
+        level[nonlinTank] = target[nonlinTank] = 1.0f;
+    }
+
+    currentSpace = space;
+    early.setSpace (static_cast<int> (space), sizeScale);
+    early.snapTaps();
+}
+
 void ReverbEngine::applySpace (Space space, float sizeScale) noexcept
 {
+    if (startPending)
+    {
+        startIn (space, sizeScale);
+        return;
+    }
+
     if (space == currentSpace)
     {
         early.setSpace (static_cast<int> (space), sizeScale);
@@ -215,6 +252,9 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
     setTankParameters (p, space, sizeScale, eraIndex);
 
     predelay.setTime (p.predelay, p.predelaySync, p.hostBpm);
+    if (startPending)
+        predelay.snap();
+    startPending = false;
 
     const float g = p.diffusion * 0.72f * 0.01f;
     diffusers[0].setCoefficient (g);

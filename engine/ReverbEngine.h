@@ -83,6 +83,7 @@ private:
 
     void applyParameters (const EngineParameters& p) noexcept;
     void applySpace (Space space, float sizeScale) noexcept;
+    void startIn (Space space, float sizeScale) noexcept;
     void setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t era) noexcept;
     void processChunk (float* left, float* right, int offset, int numSamples, float freezeGoal, int kept) noexcept;
 
@@ -105,6 +106,7 @@ private:
     float target[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };
     float levelStep = 1.0f;
     Space currentSpace = Space::hall;
+    bool startPending = false;   // prepared, and no block has said which space yet
 
     EarlyReflections early;
     Predelay predelay;
