@@ -44,6 +44,7 @@ void FdnTank::prepare (double newSampleRate)
     lineAllpasses.prepare (allpassRoom);
 
     losses.prepare (sampleRate);
+    readLoss.prepare (sampleRate);
     loopGlide.prepare (sampleRate, loopGlideSeconds);
 
     for (int i = 0; i < numLines; ++i)
@@ -210,7 +211,7 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     modulationDepth = p.depthScale * depthBase * (1.0f - p.freeze);
     jitterDepth = static_cast<float> (sampleRate / 48000.0) * 1.5f * p.eraAmount;
 
-    if (losses.refitDue (p.bandDecay, effectiveSize))
+    if (losses.refitDue (p.bandDecay, effectiveSize, modulationDepth + jitterDepth))
         refitLosses();
 
     // Freeze fades the losses out so the loop sustains.
@@ -241,16 +242,21 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
 
 void FdnTank::refitLosses() noexcept
 {
-    losses.markFitted (params.bandDecay, effectiveSize);
+    const float depth = modulationDepth + jitterDepth;
+    losses.markFitted (params.bandDecay, effectiveSize, depth);
 
     for (int i = 0; i < numLines; ++i)
     {
         // Samples once around the loop: the line plus its allpass.
-        const float loop = baseLength[i] * effectiveSize + allpassTarget[i];
+        const float length = baseLength[i] * effectiveSize;
+        const float loop = length + allpassTarget[i];
         float targets[numBands];
 
         for (int b = 0; b < numBands; ++b)
             targets[b] = nerio::dsp::lossPerPassDb (loop, params.bandDecay[b], static_cast<float> (sampleRate));
+
+        // The line's moving read already loses some highs each pass.
+        readLoss.compensate (targets, length, depth);
 
         lossFilters[i].fitGains (targets, losses.fitFor (i));
     }

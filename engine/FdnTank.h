@@ -6,6 +6,7 @@
 #include "engine/FdnLanes.h"
 #include "engine/FittedLosses.h"
 #include "engine/GlidingValues.h"
+#include "engine/HermiteReadLoss.h"
 #include "engine/Modulators.h"
 #include "engine/RegenerationLayer.h"
 #include "engine/SignalMath.h"
@@ -132,6 +133,7 @@ private:
     LoopGlide loopGlide;
     float broadbandTarget[numLines] {};   // the loss filters' designed broadband gains
     FittedLosses<numLines> losses;
+    nerio::dsp::HermiteReadLoss readLoss;
     float effectiveSize = 1.0f;
     bool justLoaded = true;   // loaded (and cleared) since the last setParameters
 

@@ -83,6 +83,7 @@ void PlateTank::prepare (double newSampleRate)
     }
 
     loopGlide.prepare (sampleRate, loopGlideSeconds);
+    readLoss.prepare (sampleRate);
     losses.prepare (sampleRate);
     lfoDepth = std::min (static_cast<float> (sampleRate / 48000.0) * depthAt48k, maxLfoDepth);
     clear();
@@ -151,16 +152,37 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     lfoDepth = std::clamp (static_cast<float> (sampleRate / 48000.0) * depthAt48k * p.depthScale * (1.0f - p.freeze),
                            0.0f, maxLfoDepth);
 
-    if (losses.refitDue (p.bandDecay, 1.0f))
+    // Size has no say in the plate; its strongest allpass coefficient stands in,
+    // since it sets how long the low end lingers (below).
+    const float holdKey = -loopTargets[0];
+
+    if (losses.refitDue (p.bandDecay, holdKey, lfoDepth))
     {
-        losses.markFitted (p.bandDecay, 1.0f);
+        losses.markFitted (p.bandDecay, holdKey, lfoDepth);
 
         for (int h = 0; h < 2; ++h)
         {
-            // Each half carries two filters, so each loses half the half's share.
+            // The loop's allpasses hold part of the energy of each pass for
+            // many of their own lengths; the modulation stirs that out of the
+            // highs, but the low end's slowest modes keep it, more so the
+            // stronger the coefficient and the lower the band: those bands lose
+            // their share over a longer loop. Measured at decays of 2 to 8 s
+            // (diffusion 0 to 100 %) the excess grows as g²·63 Hz/f.
+            const float g1 = loopTargets[h];
             float targets[BandLossFilter::numBands];
             for (int b = 0; b < BandLossFilter::numBands; ++b)
-                targets[b] = nerio::dsp::lossPerPassDb (0.5f * static_cast<float> (halfLoop[h]), p.bandDecay[b], fs);
+            {
+                const float linger = 1.0f + lowEndHold * g1 * g1 * BandLossFilter::probeHz[0] / BandLossFilter::probeHz[b];
+                targets[b] = nerio::dsp::lossPerPassDb (static_cast<float> (halfLoop[h]) * linger, p.bandDecay[b], fs);
+            }
+
+            // Less what the modulated allpass's moving read already loses; each
+            // half carries two filters, which split the rest.
+
+            readLoss.compensate (targets, static_cast<float> (allpass1Length[h]), lfoDepth);
+
+            for (auto& t : targets)
+                t *= 0.5f;
 
             lossA[h].fitGains (targets, losses.fitFor (h));
         }

@@ -5,6 +5,7 @@
 #include "engine/DelayLine.h"
 #include "engine/FittedLosses.h"
 #include "engine/GlidingValues.h"
+#include "engine/HermiteReadLoss.h"
 #include "engine/Modulators.h"
 #include "engine/SignalMath.h"
 #include "engine/TankParameters.h"
@@ -98,6 +99,9 @@ private:
         setting over 50 ms. */
     using LoopGlide = GlidingValues<6>;
     static constexpr double loopGlideSeconds = 0.05;
+
+    /** How much longer the low end's loop looks per g² of the modulated allpass (at 63 Hz). */
+    static constexpr float lowEndHold = 0.334f;
     void applyLoopGlide() noexcept;
 
     /** The scaled length of a design-rate length, made odd. */
@@ -128,7 +132,8 @@ private:
 
     BandLossFilter lossA[2];
     BandLossFilter lossB[2];
-    FittedLosses<2> losses;   // each half's two filters share one fit
+    FittedLosses<2> losses;
+    nerio::dsp::HermiteReadLoss readLoss;   // each half's two filters share one fit
 
     std::int32_t halfLoop[2] {};
     float halfOut[2] {};

@@ -293,7 +293,9 @@ TEST (ReverbEngineSpaces, APreparedEngineStartsInItsSpaceWithNoFade)
         runIn.silence (static_cast<std::size_t> (3.0 * rate));
         const auto later = runIn.run (impulse, impulse);
 
-        constexpr double window = 0.02;
+        // Windows of 50 ms: the modulators sit elsewhere after the run-in, which
+        // moves the finer structure.
+        constexpr double window = 0.05;
         for (double from = 0.04; from + window <= 1.0; from += window)
         {
             const auto a = static_cast<std::size_t> (from * rate), b = static_cast<std::size_t> ((from + window) * rate);
