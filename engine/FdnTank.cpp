@@ -132,9 +132,16 @@ void FdnTank::applyLoopGlide() noexcept
 {
     for (int i = 0; i < numLines; ++i)
     {
-        allpassGain[i] = loopGlide.get (i);
-        loss.gain[i] = loopGlide.get (numLines + i);
+        allpassGain[i] = loopGlide.get (glideAllpass + i);
+        loss.gain[i] = loopGlide.get (glideBroadband + i);
+        outputGain[i] = loopGlide.get (glideOutput + i);
     }
+
+    modulationDepth = loopGlide.get (glideDepth);
+    jitterDepth = loopGlide.get (glideJitter);
+    inputAllpasses[0].setCoefficient (loopGlide.get (glideInput));
+    inputAllpasses[1].setCoefficient (loopGlide.get (glideInput + 1));
+    inputBlend = loopGlide.get (glideBlend);
 }
 
 void FdnTank::setParameters (const TankParameters& p) noexcept
@@ -186,17 +193,17 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     justLoaded = false;
 
     const float diffusionLimit = 0.25f + 0.45f * p.diffusion;
-    float loopTargets[2 * numLines];
+    float loopTargets[LoopGlide::size];
 
     for (int i = 0; i < numLines; ++i)
     {
         const float seconds = allpassTarget[i] / static_cast<float> (sampleRate);
         const float g = std::min (nerio::dsp::allpassGainForDecay (seconds, 0.25f * midDecay), diffusionLimit);
-        loopTargets[i] = (i & 1) == 0 ? g : -g;
+        loopTargets[glideAllpass + i] = (i & 1) == 0 ? g : -g;
     }
 
-    inputAllpasses[0].setCoefficient (0.1f + 0.55f * p.diffusion);
-    inputAllpasses[1].setCoefficient (-(0.1f + 0.5f * p.diffusion));
+    loopTargets[glideInput] = 0.1f + 0.55f * p.diffusion;
+    loopTargets[glideInput + 1] = -(0.1f + 0.5f * p.diffusion);
 
     for (int i = 0; i < numLines; ++i)
     {
@@ -208,11 +215,12 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
             modLfo[i].setRate (rate);
     }
 
-    modulationDepth = p.depthScale * depthBase * (1.0f - p.freeze);
-    jitterDepth = static_cast<float> (sampleRate / 48000.0) * 1.5f * p.eraAmount;
+    loopTargets[glideDepth] = p.depthScale * depthBase * (1.0f - p.freeze);
+    loopTargets[glideJitter] = static_cast<float> (sampleRate / 48000.0) * 1.5f * p.eraAmount;
+    const float depth = loopTargets[glideDepth] + loopTargets[glideJitter];
 
-    if (losses.refitDue (p.bandDecay, effectiveSize, modulationDepth + jitterDepth))
-        refitLosses();
+    if (losses.refitDue (p.bandDecay, effectiveSize, depth))
+        refitLosses (depth);
 
     // Freeze fades the losses out so the loop sustains.
     losses.glide (1.0f - p.freeze, [this] (int i, const float* gainsDb)
@@ -222,9 +230,7 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
         broadbandTarget[i] = lossFilters[i].getBroadbandGain();
     });
 
-    std::copy (std::begin (broadbandTarget), std::end (broadbandTarget), loopTargets + numLines);
-    loopGlide.setTargets (loopTargets);
-    applyLoopGlide();
+    std::copy (std::begin (broadbandTarget), std::end (broadbandTarget), loopTargets + glideBroadband);
 
     loss.flushStates();
 
@@ -232,17 +238,18 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     {
         const float shortWeight = 1.15f - 0.05f * static_cast<float> (i);
         const float longWeight = 0.80f + 0.05f * static_cast<float> (i);
-        outputGain[i] = shortWeight + (longWeight - shortWeight) * p.bloom;
+        loopTargets[glideOutput + i] = shortWeight + (longWeight - shortWeight) * p.bloom;
     }
 
-    inputBlend = 0.85f * p.bloom;
+    loopTargets[glideBlend] = 0.85f * p.bloom;
+    loopGlide.setTargets (loopTargets);
+    applyLoopGlide();
 
     regen.setParameters (p);
 }
 
-void FdnTank::refitLosses() noexcept
+void FdnTank::refitLosses (float depth) noexcept
 {
-    const float depth = modulationDepth + jitterDepth;
     losses.markFitted (params.bandDecay, effectiveSize, depth);
 
     for (int i = 0; i < numLines; ++i)

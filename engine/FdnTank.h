@@ -95,11 +95,26 @@ private:
     /** Steps 1 to 4 of a load: the row, lengths, modulators and fit state. */
     void loadProfile (int space) noexcept;
 
-    void refitLosses() noexcept;
+    /** Refits every line for a modulation depth (samples, jitter included). */
+    void refitLosses (float depth) noexcept;
 
-    /** The lines' allpass gains and their loss filters' broadband gains glide to
-        each new setting over 50 ms: a step inside the loop clicks. */
-    using LoopGlide = GlidingValues<2 * 8>;
+    /** Every per-block setting the samples run on glides to each new value over
+        50 ms: the lines' allpass gains, their loss filters' broadband gains and
+        output gains, the modulation and jitter depths, the input allpasses and
+        the input blend. A step of any of them clicks (a depth step jumps the
+        read position). */
+    enum GlideIndex
+    {
+        glideAllpass = 0,
+        glideBroadband = glideAllpass + numLines,
+        glideOutput = glideBroadband + numLines,
+        glideDepth = glideOutput + numLines,
+        glideJitter,
+        glideInput,
+        glideBlend = glideInput + 2,
+        numGlides
+    };
+    using LoopGlide = GlidingValues<numGlides>;
     static constexpr double loopGlideSeconds = 0.05;
     void applyLoopGlide() noexcept;
 

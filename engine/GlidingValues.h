@@ -14,6 +14,8 @@ template <int count>
 class GlidingValues
 {
 public:
+    static constexpr int size = count;
+
     /** Samples between two updates of the values while they glide. */
     static constexpr int stretch = 8;
 

@@ -120,6 +120,8 @@ void PlateTank::applyLoopGlide() noexcept
         lossA[h].setBroadbandGain (loopGlide.get (4 + h));
         lossB[h].setBroadbandGain (loopGlide.get (4 + h));
     }
+
+    lfoDepth = loopGlide.get (6);
 }
 
 std::int32_t PlateTank::getModulationHeadroom (int h) const noexcept
@@ -135,7 +137,7 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     // would hold energy in the allpasses longer than the decay allows.
     const float c = 0.35f * std::max (p.bandDecay[2], 0.05f);
     const auto fs = static_cast<float> (sampleRate);
-    float loopTargets[6];
+    float loopTargets[LoopGlide::size];
 
     for (int h = 0; h < 2; ++h)
     {
@@ -149,16 +151,17 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     lfo[1].increment = static_cast<float> (p.rateScale * 1.076 / sampleRate);
 
     // Clamped to what the lines were sized for, so no depth can wrap a read.
-    lfoDepth = std::clamp (static_cast<float> (sampleRate / 48000.0) * depthAt48k * p.depthScale * (1.0f - p.freeze),
-                           0.0f, maxLfoDepth);
+    const float depth = std::clamp (static_cast<float> (sampleRate / 48000.0) * depthAt48k * p.depthScale * (1.0f - p.freeze),
+                                    0.0f, maxLfoDepth);
+    loopTargets[6] = depth;
 
     // Size has no say in the plate; its strongest allpass coefficient stands in,
     // since it sets how long the low end lingers (below).
     const float holdKey = -loopTargets[0];
 
-    if (losses.refitDue (p.bandDecay, holdKey, lfoDepth))
+    if (losses.refitDue (p.bandDecay, holdKey, depth))
     {
-        losses.markFitted (p.bandDecay, holdKey, lfoDepth);
+        losses.markFitted (p.bandDecay, holdKey, depth);
 
         for (int h = 0; h < 2; ++h)
         {
@@ -179,7 +182,7 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
             // Less what the modulated allpass's moving read already loses; each
             // half carries two filters, which split the rest.
 
-            readLoss.compensate (targets, static_cast<float> (allpass1Length[h]), lfoDepth);
+            readLoss.compensate (targets, static_cast<float> (allpass1Length[h]), depth);
 
             for (auto& t : targets)
                 t *= 0.5f;

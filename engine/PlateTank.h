@@ -94,10 +94,11 @@ public:
     std::int32_t getModulationHeadroom (int h) const noexcept;
 
 private:
-    /** The loop's allpass coefficients (allpass1, allpass2 of each half) and
-        the broadband gains of its loss filters (one per half) glide to each new
-        setting over 50 ms. */
-    using LoopGlide = GlidingValues<6>;
+    /** The loop's allpass coefficients (allpass1, allpass2 of each half), the
+        broadband gains of its loss filters (one per half) and the modulation
+        depth glide to each new setting over 50 ms: a step of any of them clicks
+        (a depth step jumps the modulated read). */
+    using LoopGlide = GlidingValues<7>;
     static constexpr double loopGlideSeconds = 0.05;
 
     /** How much longer the low end's loop looks per g² of the modulated allpass (at 63 Hz). */

@@ -254,13 +254,12 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
     predelay.setTime (p.predelay, p.predelaySync, p.hostBpm);
     if (startPending)
         predelay.snap();
-    startPending = false;
 
-    const float g = p.diffusion * 0.72f * 0.01f;
-    diffusers[0].setCoefficient (g);
-    diffusers[1].setCoefficient (-g);
-    diffusers[2].setCoefficient (g);
-    diffusers[3].setCoefficient (-g);
+    // The diffusers' coefficient glides (per sample, in processChunk): a step clicks.
+    diffusionGain.setTarget (p.diffusion * 0.72f * 0.01f);
+    if (startPending)
+        diffusionGain.reset (static_cast<std::int32_t> (std::floor (0.03 * sampleRate)));
+    setDiffuserCoefficients (diffusionGain.getCurrent());
 
     filters.setParameters (sampleRate, p.lowCut, p.highCut, p.loTone, p.hiTone);
     era.set (eraIndex);
@@ -278,6 +277,7 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
 
     width.set (p.width);
     output.set (p.mix, p.outTrim, p.bypass);
+    startPending = false;
 }
 
 void ReverbEngine::process (float* const* channels, int numChannels, int numSamples,
@@ -316,6 +316,14 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numSamp
     meters.duckDb.store (ducker.currentDb(), std::memory_order_relaxed);
     meters.freezeAmount.store (freeze.amount(), std::memory_order_relaxed);
     publishMeters (numSamples);
+}
+
+void ReverbEngine::setDiffuserCoefficients (float g) noexcept
+{
+    diffusers[0].setCoefficient (g);
+    diffusers[1].setCoefficient (-g);
+    diffusers[2].setCoefficient (g);
+    diffusers[3].setCoefficient (-g);
 }
 
 template <typename TankType>
@@ -385,6 +393,9 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
 
     for (int i = 0; i < n; ++i)
     {
+        if (diffusionGain.isRamping())
+            setDiffuserCoefficients (diffusionGain.next());
+
         diffusedL[i] = diffusers[1].process (diffusers[0].process (filteredL[i], diffuserLength[0]), diffuserLength[1]) * keep[i];
         diffusedR[i] = diffusers[3].process (diffusers[2].process (filteredR[i], diffuserLength[2]), diffuserLength[3]) * keep[i];
     }

@@ -84,6 +84,7 @@ private:
     void applyParameters (const EngineParameters& p) noexcept;
     void applySpace (Space space, float sizeScale) noexcept;
     void startIn (Space space, float sizeScale) noexcept;
+    void setDiffuserCoefficients (float g) noexcept;
     void setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t era) noexcept;
     void processChunk (float* left, float* right, int offset, int numSamples, float freezeGoal, int kept) noexcept;
 
@@ -113,6 +114,7 @@ private:
 
     AllpassDelay diffusers[4];   // left 1, left 2, right 1, right 2
     std::int32_t diffuserLength[4] {};
+    LinearRamp diffusionGain;   // the diffusers' coefficient magnitude
 
     ToneFilters filters;
     EraColour era;

@@ -1,7 +1,7 @@
 // Clicks and zipper noise: a 1 kHz sine at -6 dBFS runs through the wet-only
 // engine while one setting steps or sweeps. Everything the change adds above
 // 8 kHz (the sine and its reverb hold nothing there) is a discontinuity; its
-// peak must stay far below the signal.
+// peak must stay far below the signal. NERIO_PRINT_CLICKS=1 prints the table.
 
 #include "engine/ReverbEngine.h"
 #include "support/ReverbMeasurement.h"
@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +87,17 @@ namespace
         list.push_back (sweep ("Mix sweep 100 to 20 %", &EngineParameters::mix, 100.0f, 20.0f));
         list.push_back (step ("Mix step 100 to 50 %", &EngineParameters::mix, 100.0f, 50.0f));
         list.push_back (step ("Early/Late step 65 to 0 %", &EngineParameters::earlyLate, 65.0f, 0.0f));
+        list.push_back ({ "Era Modern to Vintage", [] (EngineParameters& p, double t) { p.era = t < 0.0 ? 0 : 2; } });
+        list.push_back ({ "Era Vintage to Modern", [] (EngineParameters& p, double t) { p.era = t < 0.0 ? 2 : 0; } });
+        list.push_back (step ("Diffusion step 0 to 100 %", &EngineParameters::diffusion, 0.0f, 100.0f));
+        list.push_back (step ("Bloom step 50 to 100 %", &EngineParameters::bloom, 50.0f, 100.0f));
+        list.push_back (step ("Mod Depth step 35 to 100 %", &EngineParameters::modDepth, 35.0f, 100.0f));
+        list.push_back ({ "Plate Mod Depth step 35 to 100 %", [] (EngineParameters& p, double t) { p.space = 2; p.modDepth = t < 0.0 ? 35.0f : 100.0f; } });
+        list.push_back (step ("Duck step 0 to 100 %", &EngineParameters::duckAmount, 0.0f, 100.0f));
+        list.push_back (step ("Width step 100 to 0 %", &EngineParameters::width, 100.0f, 0.0f));
+        list.push_back (step ("Out Trim step 0 to -24 dB", &EngineParameters::outTrim, 0.0f, -24.0f));
+        list.push_back ({ "Air ratio step 1 to 0.5", [] (EngineParameters& p, double t) { p.decayBand[5] = t < 0.0 ? 1.0f : 0.5f; } });
+        list.push_back ({ "Nerio Bloom step 25 to 100 %", [] (EngineParameters& p, double t) { p.space = 7; p.nerioBloom = t < 0.0 ? 25.0f : 100.0f; } });
         return list;
     }
 
@@ -150,8 +163,10 @@ TEST (ReverbEngineClicks, NoChangeOrSweepPutsABurstAboveMinus60DbIntoTheHighPass
     for (const auto& c : cases())
     {
         const auto r = measure (c.change);
+        if (std::getenv ("NERIO_PRINT_CLICKS") != nullptr)
+            std::printf ("%-34s before %7.1f dBFS  during %7.1f dBFS\n", c.name.c_str(), r.beforeDb, r.duringDb);
 
-        EXPECT_LT (r.beforeDb, -85.0) << c.name;   // nothing moving: the residual floor
+        EXPECT_LT (r.beforeDb, -70.0) << c.name;   // nothing moving (Vintage's jitter alone reaches -76 dBFS)
         EXPECT_LT (r.duringDb, -60.0) << c.name;
     }
 }
