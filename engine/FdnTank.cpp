@@ -432,18 +432,31 @@ void FdnTank::processBlock (const float* inL, const float* inR, float* outL, flo
 {
     losses.advance (numSamples);
 
-    if (! loopGlide.isMoving())
+    // While the settings glide they move every LoopGlide::stretch samples of
+    // the tank's own count, so any split into blocks gives the same samples.
+    for (int start = 0; start < numSamples;)
     {
-        processStretch (inL, inR, outL, outR, numSamples);
-        return;
-    }
+        int n = numSamples - start;
 
-    for (int start = 0; start < numSamples; start += LoopGlide::stretch)
-    {
-        const int n = std::min (LoopGlide::stretch, numSamples - start);
-        loopGlide.advance (n);
-        applyLoopGlide();
+        if (loopGlide.isMoving())
+        {
+            if (glideCountdown <= 0)
+            {
+                loopGlide.advance (LoopGlide::stretch);
+                applyLoopGlide();
+                glideCountdown = LoopGlide::stretch;
+            }
+
+            n = std::min (n, glideCountdown);
+            glideCountdown -= n;
+        }
+        else
+        {
+            glideCountdown = 0;   // the next glide steps at once
+        }
+
         processStretch (inL + start, inR + start, outL + start, outR + start, n);
+        start += n;
     }
 }
 

@@ -146,6 +146,7 @@ private:
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
     nerio::dsp::LossLanes loss;
     LoopGlide loopGlide;
+    std::int32_t glideCountdown = 0;   // samples to the next step of the glide
     float broadbandTarget[numLines] {};   // the loss filters' designed broadband gains
     FittedLosses<numLines> losses;
     nerio::dsp::HermiteReadLoss readLoss;

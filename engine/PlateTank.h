@@ -42,7 +42,11 @@ public:
 
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
-        if (loopGlide.isMoving() && --glideCountdown <= 0)
+        if (! loopGlide.isMoving())
+        {
+            glideCountdown = 0;   // the next glide steps at once
+        }
+        else if (--glideCountdown <= 0)
         {
             glideCountdown = LoopGlide::stretch;
             loopGlide.advance (LoopGlide::stretch);
