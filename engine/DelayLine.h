@@ -8,12 +8,14 @@ namespace nerio::dsp
 {
     /** The four-point cubic Hermite (Catmull-Rom) interpolation between y0 and
         its older neighbour y1 at fraction t, from the newer neighbour ym1 and
-        the next older y2. At t = 0 it is y0. */
-    inline float hermite (float ym1, float y0, float y1, float y2, float t) noexcept
+        the next older y2. At t = 0 it is y0. The same arithmetic serves a float
+        or a vector of lanes. */
+    template <typename Value>
+    inline Value hermite (Value ym1, Value y0, Value y1, Value y2, Value t) noexcept
     {
-        const float c1 = (y1 - ym1) * 0.5f;
-        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        const Value c1 = (y1 - ym1) * 0.5f;
+        const Value c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const Value c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
         return ((c3 * t + c2) * t + c1) * t + y0;
     }
 }

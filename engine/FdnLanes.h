@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 /** The eight-line tank's per-line storage as eight lanes: each stored value
@@ -13,6 +14,42 @@
 namespace nerio::dsp
 {
     inline constexpr int numLanes = 8;
+
+    /** One value per lane: the compiler's vector extension. Each lane is IEEE
+        single precision exactly as a float would be; where the processor is
+        wide enough one instruction serves all eight, otherwise two halves do. */
+    using Lanes = float __attribute__ ((vector_size (numLanes * sizeof (float))));
+
+    #define NERIO_LANES_INLINE inline __attribute__ ((always_inline))
+
+    NERIO_LANES_INLINE Lanes loadLanes (const float* p) noexcept
+    {
+        Lanes v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    }
+
+    NERIO_LANES_INLINE void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+    /** std::clamp in every lane. */
+    NERIO_LANES_INLINE Lanes clampLanes (Lanes v, float lo, float hi) noexcept
+    {
+        const Lanes low = Lanes {} + lo, high = Lanes {} + hi;
+        return v < low ? low : (high < v ? high : v);
+    }
+
+    /** std::max (v, floor) in every lane. */
+    NERIO_LANES_INLINE Lanes maxLanes (Lanes v, float floor) noexcept
+    {
+        const Lanes low = Lanes {} + floor;
+        return v < low ? low : v;
+    }
+
+    /** flushTiny in every lane. */
+    NERIO_LANES_INLINE Lanes flushTinyLanes (Lanes x) noexcept
+    {
+        return (x < 1.0e-20f && x > -1.0e-20f) ? Lanes {} : x;
+    }
 
     /** Eight delay lines of one length, each stored on its own, followed by
         a copy of its first three samples: the four neighbours a Hermite read
@@ -75,23 +112,22 @@ namespace nerio::dsp
 
         /** readHermite for every lane at once, delays at least 1: the same
             arithmetic lane by lane, laid out so one instruction serves all eight. */
-        void readHermiteLanes (const float* delay, float* out) const noexcept
+        NERIO_LANES_INLINE Lanes readHermiteLanes (Lanes delay) const noexcept
         {
-            float ym1[numLanes], y0[numLanes], y1[numLanes], y2[numLanes], t[numLanes];
+            Lanes ym1, y0, y1, y2, whole;
 
             for (int i = 0; i < numLanes; ++i)
             {
                 const auto n = static_cast<std::int32_t> (delay[i]);
                 const float* p = laneData (i) + ((writeIndex - n - 3) & mask);
-                t[i] = delay[i] - static_cast<float> (n);
+                whole[i] = static_cast<float> (n);
                 y2[i] = p[0];
                 y1[i] = p[1];
                 y0[i] = p[2];
                 ym1[i] = p[3];
             }
 
-            for (int i = 0; i < numLanes; ++i)
-                out[i] = hermite (ym1[i], y0[i], y1[i], y2[i], t[i]);
+            return hermite (ym1, y0, y1, y2, delay - whole);
         }
 
     private:
@@ -119,6 +155,21 @@ namespace nerio::dsp
         float a1[numSections][numLanes] {}, a2[numSections][numLanes] {};
         float s1[numSections][numLanes] {}, s2[numSections][numLanes] {};
         float gain[numLanes] {};
+
+        /** BandLossFilter::process in every lane. */
+        NERIO_LANES_INLINE Lanes process (Lanes x) noexcept
+        {
+            for (int k = 0; k < numSections; ++k)
+            {
+                const Lanes state1 = loadLanes (s1[k]), state2 = loadLanes (s2[k]);
+                const Lanes out = loadLanes (b0[k]) * x + state1;
+                storeLanes (s1[k], loadLanes (b1[k]) * x - loadLanes (a1[k]) * out + state2);
+                storeLanes (s2[k], loadLanes (b2[k]) * x - loadLanes (a2[k]) * out);
+                x = out;
+            }
+
+            return x * loadLanes (gain);
+        }
 
         /** Takes lane i's coefficients from a designed filter; the states stay. */
         void setLane (int lane, const BandLossFilter& filter) noexcept

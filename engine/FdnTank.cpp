@@ -231,54 +231,58 @@ void FdnTank::refitLosses() noexcept
 
 namespace
 {
-    /** In place: x = H·x/√8 with H the natural-order Sylvester Hadamard matrix. */
-    inline void hadamard (float* x) noexcept
-    {
-        for (int half = 1; half < FdnTank::numLines; half <<= 1)
-            for (int i = 0; i < FdnTank::numLines; i += half << 1)
-                for (int j = i; j < i + half; ++j)
-                {
-                    const float a = x[j];
-                    const float b = x[j + half];
-                    x[j] = a + b;
-                    x[j + half] = a - b;
-                }
+    using nerio::dsp::Lanes;
 
-        for (int i = 0; i < FdnTank::numLines; ++i)
-            x[i] *= 0.353553385f;
+    /** x = H·x/√8 with H the natural-order Sylvester Hadamard matrix: three
+        butterfly stages, each adding and subtracting lanes `half` apart. */
+    inline __attribute__ ((always_inline)) Lanes hadamard (Lanes x) noexcept
+    {
+        using Index = std::int32_t __attribute__ ((vector_size (32)));
+
+        const auto stage = [] (Lanes v, Index first, Index second, Index pick)
+        {
+            const Lanes a = __builtin_shuffle (v, first), b = __builtin_shuffle (v, second);
+            return __builtin_shuffle (a + b, a - b, pick);
+        };
+
+        x = stage (x, Index { 0, 0, 2, 2, 4, 4, 6, 6 }, Index { 1, 1, 3, 3, 5, 5, 7, 7 }, Index { 0, 9, 2, 11, 4, 13, 6, 15 });
+        x = stage (x, Index { 0, 1, 0, 1, 4, 5, 4, 5 }, Index { 2, 3, 2, 3, 6, 7, 6, 7 }, Index { 0, 1, 10, 11, 4, 5, 14, 15 });
+        x = stage (x, Index { 0, 1, 2, 3, 0, 1, 2, 3 }, Index { 4, 5, 6, 7, 4, 5, 6, 7 }, Index { 0, 1, 2, 3, 12, 13, 14, 15 });
+        return x * 0.353553385f;
     }
+
+    constexpr float regenSign[FdnTank::numLines] { 0.35f, -0.35f, 0.35f, -0.35f, 0.35f, -0.35f, 0.35f, -0.35f };
 }
 
 template <bool steady>
 inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float& outL, float& outR) noexcept
 {
+    using nerio::dsp::loadLanes;
+    using nerio::dsp::storeLanes;
+
     // Input diffusion: a mono blend through two allpasses, mixed in by bloom.
     const float y = inputAllpasses[1].process (inputAllpasses[0].process ((inL + inR) * 0.5f, inputLength[0]),
                                                inputLength[1]);
     const float l = (1.0f - inputBlend) * inL + inputBlend * y;
     const float r = (1.0f - inputBlend) * inR + inputBlend * y;
-    const float injection[numLines] { l, -l, l, -l, r, r, -r, -r };
+    const Lanes injection { l, -l, l, -l, r, r, -r, -r };
 
     const float regenIn = regen.process (lineMean);
     const bool frozen = ! steady && params.freeze > 0.999f;
-    float tap[numLines];
+    Lanes tap;
 
     if constexpr (steady)
     {
-        float mu[numLines];
+        Lanes mu;
 
         for (int i = 0; i < numLines; ++i)
             mu[i] = nextModulation (i);
 
-        for (int i = 0; i < numLines; ++i)
-            currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
+        Lanes length = loadLanes (currentLength);
+        length += nerio::dsp::clampLanes (loadLanes (targetLength) - length, -0.02f, 0.02f);
+        storeLanes (currentLength, length);
 
-        float delay[numLines];
-
-        for (int i = 0; i < numLines; ++i)
-            delay[i] = std::max (mu[i] + currentLength[i], 1.0f);
-
-        lines.readHermiteLanes (delay, tap);
+        tap = lines.readHermiteLanes (nerio::dsp::maxLanes (mu + length, 1.0f));
     }
     else
     {
@@ -306,13 +310,14 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
         }
     }
 
+    // The outputs and the mean add lane after lane, in line order.
+    const Lanes weighted = tap * loadLanes (outputGain);
     float sumL = 0.0f, sumR = 0.0f, sum = 0.0f;
 
     for (int i = 0; i < numLines; ++i)
     {
-        const float weighted = tap[i] * outputGain[i];
-        sumL += outputSignLeft[i] * weighted;
-        sumR += outputSignRight[i] * weighted;
+        sumL += outputSignLeft[i] * weighted[i];
+        sumR += outputSignRight[i] * weighted[i];
         sum += tap[i];
     }
 
@@ -320,51 +325,37 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
     outR = 0.4f * sumR;
     lineMean = sum / 8.0f;
 
-    hadamard (tap);
+    tap = hadamard (tap);
 
-    float delayed[numLines];
+    Lanes position = loadLanes (allpassCurrent);
+    position += nerio::dsp::clampLanes (loadLanes (allpassTarget) - position, -0.02f, 0.02f);
+    storeLanes (allpassCurrent, position);
 
-    for (int i = 0; i < numLines; ++i)
-        allpassCurrent[i] += std::clamp (allpassTarget[i] - allpassCurrent[i], -0.02f, 0.02f);
+    Lanes delayed;
 
     if (frozen || (steady && allpassesWhole))
     {
         // A Hermite read at a whole-number delay is the stored sample itself.
         for (int i = 0; i < numLines; ++i)
-            delayed[i] = lineAllpasses.readInteger (i, static_cast<std::int32_t> (std::floor (allpassCurrent[i])));
+            delayed[i] = lineAllpasses.readInteger (i, static_cast<std::int32_t> (std::floor (position[i])));
     }
     else
     {
         for (int i = 0; i < numLines; ++i)
-            delayed[i] = lineAllpasses.readHermite (i, allpassCurrent[i]);
+            delayed[i] = lineAllpasses.readHermite (i, position[i]);
     }
 
     // The line allpasses (storing near-silence as 0, like every recirculating
     // path), then the band losses, section by section in all lanes at once.
-    float stored[numLines], x[numLines];
+    const Lanes gain = loadLanes (allpassGain);
+    const Lanes u = tap + 0.35f * injection + regenIn * loadLanes (regenSign);
+    const Lanes v = u + gain * delayed;
+    float stored[numLines];
 
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float u = tap[i] + 0.35f * injection[i] + regenIn * ((i & 1) == 0 ? 0.35f : -0.35f);
-        const float v = u + allpassGain[i] * delayed[i];
-        stored[i] = nerio::dsp::flushTiny (v);
-        x[i] = delayed[i] - allpassGain[i] * v;
-    }
-
+    storeLanes (stored, nerio::dsp::flushTinyLanes (v));
     lineAllpasses.write (stored);
 
-    for (int k = 0; k < nerio::dsp::LossLanes::numSections; ++k)
-        for (int i = 0; i < numLines; ++i)
-        {
-            const float out = loss.b0[k][i] * x[i] + loss.s1[k][i];
-            loss.s1[k][i] = loss.b1[k][i] * x[i] - loss.a1[k][i] * out + loss.s2[k][i];
-            loss.s2[k][i] = loss.b2[k][i] * x[i] - loss.a2[k][i] * out;
-            x[i] = out;
-        }
-
-    for (int i = 0; i < numLines; ++i)
-        stored[i] = nerio::dsp::flushTiny (x[i] * loss.gain[i]);
-
+    storeLanes (stored, nerio::dsp::flushTinyLanes (loss.process (delayed - gain * v)));
     lines.write (stored);
 }
 
