@@ -271,21 +271,39 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
     const bool frozen = ! steady && params.freeze > 0.999f;
     Lanes tap;
 
-    if constexpr (steady)
+    if (! frozen)
     {
+        // Every line reads at its modulated, gliding length; a line in a
+        // crossfade holds its new length and blends in from its old one.
         Lanes mu;
 
         for (int i = 0; i < numLines; ++i)
             mu[i] = nextModulation (i);
 
-        Lanes length = loadLanes (currentLength);
-        length += nerio::dsp::clampLanes (loadLanes (targetLength) - length, -0.02f, 0.02f);
-        storeLanes (currentLength, length);
+        const Lanes length = loadLanes (currentLength);
+        Lanes glided = length + nerio::dsp::clampLanes (loadLanes (targetLength) - length, -0.02f, 0.02f);
 
-        tap = lines.readHermiteLanes (nerio::dsp::maxLanes (mu + length, 1.0f));
+        if constexpr (! steady)
+            for (int i = 0; i < numLines; ++i)
+                if (crossfade[i] < 1.0f)
+                    glided[i] = length[i];
+
+        storeLanes (currentLength, glided);
+        tap = lines.readHermiteLanes (nerio::dsp::maxLanes (mu + glided, 1.0f));
+
+        if constexpr (! steady)
+            for (int i = 0; i < numLines; ++i)
+                if (crossfade[i] < 1.0f)
+                {
+                    const float c = crossfade[i];
+                    crossfade[i] = std::min (c + crossfadeStep, 1.0f);
+                    const float b = lines.readHermite (i, std::max (mu[i] + previousLength[i], 1.0f));
+                    tap[i] = b + (3.0f - 2.0f * c) * c * c * (tap[i] - b);
+                }
     }
     else
     {
+        // Frozen: the lines hold still; a crossfade under way completes.
         for (int i = 0; i < numLines; ++i)
         {
             if (crossfade[i] < 1.0f)
@@ -296,12 +314,6 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
                 const float a = lines.readHermite (i, std::max (mu + currentLength[i], 1.0f));
                 const float b = lines.readHermite (i, std::max (mu + previousLength[i], 1.0f));
                 tap[i] = b + (3.0f - 2.0f * c) * c * c * (a - b);
-            }
-            else if (! frozen)
-            {
-                currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
-                const float mu = nextModulation (i);
-                tap[i] = lines.readHermite (i, std::max (mu + currentLength[i], 1.0f));
             }
             else
             {
@@ -366,17 +378,19 @@ inline __attribute__ ((always_inline)) void FdnTank::run (const float* inL, cons
         step<steady> (inL[n], inR[n], outL[n], outR[n]);
 }
 
+template <bool steady>
 void FdnTank::runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    run<true> (inL, inR, outL, outR, numSamples);
+    run<steady> (inL, inR, outL, outR, numSamples);
 }
 
+template <bool steady>
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__ ((target ("avx2")))
 #endif
 void FdnTank::runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    run<true> (inL, inR, outL, outR, numSamples);
+    run<steady> (inL, inR, outL, outR, numSamples);
 }
 
 void FdnTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
@@ -392,10 +406,10 @@ void FdnTank::processBlock (const float* inL, const float* inR, float* outL, flo
                       && allpassTarget[i] == std::floor (allpassTarget[i]);
     }
 
-    if (! steady)
-        run<false> (inL, inR, outL, outR, numSamples);
-    else if (nerio::dsp::useWideInstructions())
-        runWide (inL, inR, outL, outR, numSamples);
+    const bool wide = nerio::dsp::useWideInstructions();
+
+    if (steady)
+        wide ? runWide<true> (inL, inR, outL, outR, numSamples) : runBaseline<true> (inL, inR, outL, outR, numSamples);
     else
-        runBaseline (inL, inR, outL, outR, numSamples);
+        wide ? runWide<false> (inL, inR, outL, outR, numSamples) : runBaseline<false> (inL, inR, outL, outR, numSamples);
 }

@@ -47,9 +47,9 @@ public:
         moved) and the regeneration layer. */
     void setParameters (const TankParameters& p) noexcept;
 
-    /** A block of samples. While every line is settled and the tank is not
-        frozen, the eight lines run as eight lanes of one instruction stream
-        (AVX2 where the processor has it); the result is the same either way. */
+    /** A block of samples. The eight lines run as eight lanes of one
+        instruction stream (AVX2 where the processor has it); the result is the
+        same either way. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** One stereo sample. */
@@ -87,7 +87,9 @@ private:
         return mu;
     }
 
+    template <bool steady>
     void runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    template <bool steady>
     void runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** Steps 1 to 4 of a load: the row, lengths, modulators and fit state. */
