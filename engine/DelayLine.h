@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -71,6 +73,27 @@ public:
 
         // Older neighbours at i - 1 and i - 2, the newer one at i + 1.
         return nerio::dsp::hermite (at (i + 1), at (i), at (i - 1), at (i - 2), t);
+    }
+
+    /** readHermiteFrom at eight delays at once, lane by lane the same arithmetic. */
+    NERIO_LANES_INLINE nerio::dsp::Lanes readHermiteFromLanes (std::int32_t position, nerio::dsp::Lanes delay) const noexcept
+    {
+        using nerio::dsp::Lanes;
+        const Lanes d = nerio::dsp::maxLanes (delay, 1.0f);
+        Lanes ym1, y0, y1, y2, whole;
+
+        for (int lane = 0; lane < nerio::dsp::numLanes; ++lane)
+        {
+            const auto n = static_cast<std::int32_t> (d[lane]);
+            const auto i = (position - n - 1) & mask;
+            whole[lane] = static_cast<float> (n);
+            ym1[lane] = at (i + 1);
+            y0[lane] = at (i);
+            y1[lane] = at (i - 1);
+            y2[lane] = at (i - 2);
+        }
+
+        return nerio::dsp::hermite (ym1, y0, y1, y2, d - whole);
     }
 
     /** out[k] += gain[k] · readHermiteFrom (position + k + 1, delay) for k below

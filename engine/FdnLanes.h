@@ -2,10 +2,10 @@
 
 #include "engine/BandLossFilter.h"
 #include "engine/DelayLine.h"
+#include "engine/Lanes.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 /** The eight-line tank's per-line storage as eight lanes: each stored value
@@ -13,44 +13,6 @@
     line while each lane's arithmetic stays in the order of a single line. */
 namespace nerio::dsp
 {
-    inline constexpr int numLanes = 8;
-
-    /** One value per lane: the compiler's vector extension. Each lane is IEEE
-        single precision exactly as a float would be; where the processor is
-        wide enough one instruction serves all eight, otherwise two halves do. */
-    using Lanes = float __attribute__ ((vector_size (numLanes * sizeof (float))));
-
-    #define NERIO_LANES_INLINE inline __attribute__ ((always_inline))
-
-    NERIO_LANES_INLINE Lanes loadLanes (const float* p) noexcept
-    {
-        Lanes v;
-        std::memcpy (&v, p, sizeof v);
-        return v;
-    }
-
-    NERIO_LANES_INLINE void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
-
-    /** std::clamp in every lane. */
-    NERIO_LANES_INLINE Lanes clampLanes (Lanes v, float lo, float hi) noexcept
-    {
-        const Lanes low = Lanes {} + lo, high = Lanes {} + hi;
-        return v < low ? low : (high < v ? high : v);
-    }
-
-    /** std::max (v, floor) in every lane. */
-    NERIO_LANES_INLINE Lanes maxLanes (Lanes v, float floor) noexcept
-    {
-        const Lanes low = Lanes {} + floor;
-        return v < low ? low : v;
-    }
-
-    /** flushTiny in every lane. */
-    NERIO_LANES_INLINE Lanes flushTinyLanes (Lanes x) noexcept
-    {
-        return (x < 1.0e-20f && x > -1.0e-20f) ? Lanes {} : x;
-    }
-
     /** Eight delay lines of one length, each stored on its own, followed by
         a copy of its first three samples: the four neighbours a Hermite read
         needs always sit side by side, so every lane reads them with one
