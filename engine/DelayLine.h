@@ -58,6 +58,24 @@ public:
         return samples[static_cast<std::size_t> ((writeIndex - d - 1) & mask)];
     }
 
+    /** out[k] = readInteger (delay) as it would read before the k-th of the
+        next numSamples writes; every read must reach behind the stretch
+        (max (delay, 1) + 1 >= numSamples). */
+    void readIntegerStretch (std::int32_t delay, float* out, int numSamples) const noexcept
+    {
+        const auto d = delay < 1 ? 1 : delay;
+        copyOut ((writeIndex - d - 1) & mask, out, numSamples);
+    }
+
+    /** numSamples writes in a row. */
+    void writeStretch (const float* x, int numSamples) noexcept
+    {
+        const int first = std::min (numSamples, size - writeIndex);
+        std::copy (x, x + first, samples.data() + writeIndex);
+        std::copy (x + first, x + numSamples, samples.data());
+        writeIndex = (writeIndex + numSamples) & mask;
+    }
+
     /** Four-point cubic Hermite (Catmull-Rom) read at a fractional delay of at
         least 1; a whole-number delay returns the stored sample exactly. */
     float readHermite (float delay) const noexcept { return readHermiteFrom (writeIndex, delay); }
@@ -135,6 +153,14 @@ private:
         const float* p = samples.data() + first + 2;
         for (int k = 0; k < numSamples; ++k)
             use (k, nerio::dsp::hermite (p[k + 1], p[k], p[k - 1], p[k - 2], t));
+    }
+
+    /** numSamples stored samples from `index` on, wrapping at the end. */
+    void copyOut (std::int32_t index, float* out, int numSamples) const noexcept
+    {
+        const int first = std::min (numSamples, size - index);
+        std::copy (samples.data() + index, samples.data() + index + first, out);
+        std::copy (samples.data(), samples.data() + (numSamples - first), out + first);
     }
 
     float at (std::int32_t index) const noexcept { return samples[static_cast<std::size_t> (index & mask)]; }

@@ -202,10 +202,15 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
 
     early.processBlock (filteredL, filteredR, earlyL, earlyR, n);
 
+    diffusers[0].processBlock (filteredL, diffusedL, n, diffuserLength[0]);
+    diffusers[1].processBlock (diffusedL, diffusedL, n, diffuserLength[1]);
+    diffusers[2].processBlock (filteredR, diffusedR, n, diffuserLength[2]);
+    diffusers[3].processBlock (diffusedR, diffusedR, n, diffuserLength[3]);
+
     for (int i = 0; i < n; ++i)
     {
-        diffusedL[i] = diffusers[1].process (diffusers[0].process (filteredL[i], diffuserLength[0]), diffuserLength[1]) * keep[i];
-        diffusedR[i] = diffusers[3].process (diffusers[2].process (filteredR[i], diffuserLength[2]), diffuserLength[3]) * keep[i];
+        diffusedL[i] *= keep[i];
+        diffusedR[i] *= keep[i];
     }
 
     // The tanks, each at its crossfade level. The plate and the nonlinear tank
