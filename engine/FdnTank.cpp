@@ -85,19 +85,17 @@ void FdnTank::loadProfile (int space) noexcept
         else
         {
             const float f = std::max ((1.0f + 0.13f * index) * profile.lfoRate, 0.01f);
-            auto& lfo = modLfo[i];
-            lfo.sampleRate = sampleRate;
-            lfo.hold = lfo.countdown = std::max (static_cast<std::int32_t> (std::floor (sampleRate / f)), 1);
-            lfo.coefficient = 1.0f - std::exp (static_cast<float> (-2.0 * twoPi * f / sampleRate));
-            lfo.seed (profile.seed + static_cast<std::uint32_t> (i) * 0x68E31DA4u);
+            modLfo.sampleRate = sampleRate;
+            modLfo.hold[i] = modLfo.countdown[i] = std::max (static_cast<std::int32_t> (std::floor (sampleRate / f)), 1);
+            modLfo.coefficient[i] = 1.0f - std::exp (static_cast<float> (-2.0 * twoPi * f / sampleRate));
+            modLfo.seed (i, profile.seed + static_cast<std::uint32_t> (i) * 0x68E31DA4u);
         }
 
         // A fast, faint random wobble for the older eras.
-        auto& jitter = jitterLfo[i];
-        jitter.sampleRate = sampleRate;
-        jitter.hold = jitter.countdown = std::max (static_cast<std::int32_t> (std::floor (sampleRate / 700.0)), 1);
-        jitter.coefficient = 1.0f - std::exp (static_cast<float> (-twoPi * 1400.0 / sampleRate));
-        jitter.seed ((static_cast<std::uint32_t> (i) + 0x1234567u) ^ profile.seed);
+        jitterLfo.sampleRate = sampleRate;
+        jitterLfo.hold[i] = jitterLfo.countdown[i] = std::max (static_cast<std::int32_t> (std::floor (sampleRate / 700.0)), 1);
+        jitterLfo.coefficient[i] = 1.0f - std::exp (static_cast<float> (-twoPi * 1400.0 / sampleRate));
+        jitterLfo.seed (i, (static_cast<std::uint32_t> (i) + 0x1234567u) ^ profile.seed);
     }
 
     depthBase = profile.depthSamples * static_cast<float> (sampleRate / 48000.0);
@@ -182,7 +180,7 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
         if (profile.lfoKind != 0)
             sineLfo[i].setRate (rate);
         else
-            modLfo[i].setRate (rate);
+            modLfo.setRate (i, rate);
     }
 
     modulationDepth = p.depthScale * depthBase * (1.0f - p.freeze);
@@ -275,10 +273,7 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
     {
         // Every line reads at its modulated, gliding length; a line in a
         // crossfade holds its new length and blends in from its old one.
-        Lanes mu;
-
-        for (int i = 0; i < numLines; ++i)
-            mu[i] = nextModulation (i);
+        const Lanes mu = nextModulationLanes();
 
         const Lanes length = loadLanes (currentLength);
         Lanes glided = length + nerio::dsp::clampLanes (loadLanes (targetLength) - length, -0.02f, 0.02f);

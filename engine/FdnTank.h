@@ -79,10 +79,29 @@ private:
     /** The line's modulation in samples; advances its modulators. */
     float nextModulation (int i) noexcept
     {
-        float mu = (profile.lfoKind != 0 ? sineLfo[i].next() : modLfo[i].next()) * modulationDepth;
+        float mu = (profile.lfoKind != 0 ? sineLfo[i].next() : modLfo.next (i)) * modulationDepth;
 
         if (jitterDepth > 0.0001f)
-            mu += jitterLfo[i].next() * jitterDepth;
+            mu += jitterLfo.next (i) * jitterDepth;
+
+        return mu;
+    }
+
+    /** nextModulation for every line at once. */
+    NERIO_LANES_INLINE nerio::dsp::Lanes nextModulationLanes() noexcept
+    {
+        nerio::dsp::Lanes lfo;
+
+        if (profile.lfoKind != 0)
+            for (int i = 0; i < numLines; ++i)
+                lfo[i] = sineLfo[i].next();
+        else
+            lfo = modLfo.next();
+
+        auto mu = lfo * modulationDepth;
+
+        if (jitterDepth > 0.0001f)
+            mu += jitterLfo.next() * jitterDepth;
 
         return mu;
     }
@@ -115,9 +134,9 @@ private:
     float crossfade[numLines] {};
     float crossfadeStep = 1.0f / 2880.0f;
 
-    RandomLfo modLfo[numLines];
+    RandomLfoLanes modLfo;
     SineLfo sineLfo[numLines];
-    RandomLfo jitterLfo[numLines];
+    RandomLfoLanes jitterLfo;
 
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
     nerio::dsp::LossLanes loss;
