@@ -114,6 +114,14 @@ private:
     /** Steps 1 to 4 of a load: the row, lengths, modulators and fit state. */
     void loadProfile (int space) noexcept;
 
+    // setParameters, stage by stage.
+    void setInput (float diffusion, float bloom) noexcept;
+    void setLineLengths (float sizeScale, float midDecay, bool holdLengths) noexcept;
+    void setModulation (float rateScale, float depthScale, float freeze, float eraAmount) noexcept;
+    void setLineAllpasses (float diffusion, float midDecay) noexcept;
+    void setLosses() noexcept;
+    void setOutputWeights (float bloom) noexcept;
+
     void refitLosses() noexcept;
 
     static constexpr float outputSignLeft[numLines] { 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
