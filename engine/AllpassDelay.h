@@ -37,7 +37,7 @@ public:
         for (int start = 0; start < numSamples; start += stretch)
         {
             const int n = std::min (stretch, numSamples - start);
-            line.readIntegerStretch (length, delayed, n);
+            line.readIntegerStretch (line.getWriteIndex(), length, delayed, n);
 
             for (int k = 0; k < n; ++k)
             {

@@ -58,13 +58,13 @@ public:
         return samples[static_cast<std::size_t> ((writeIndex - d - 1) & mask)];
     }
 
-    /** out[k] = readInteger (delay) as it would read before the k-th of the
-        next numSamples writes; every read must reach behind the stretch
-        (max (delay, 1) + 1 >= numSamples). */
-    void readIntegerStretch (std::int32_t delay, float* out, int numSamples) const noexcept
+    /** out[k] = readInteger (delay) as it read when the write index stood at
+        position + k, for k below numSamples: plain consecutive loads. Every
+        sample read must already be written and not yet overwritten. */
+    void readIntegerStretch (std::int32_t position, std::int32_t delay, float* out, int numSamples) const noexcept
     {
         const auto d = delay < 1 ? 1 : delay;
-        copyOut ((writeIndex - d - 1) & mask, out, numSamples);
+        copyOut ((position - d - 1) & mask, out, numSamples);
     }
 
     /** numSamples writes in a row. */
