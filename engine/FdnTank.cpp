@@ -146,14 +146,12 @@ namespace
 }
 
 template <bool steady>
-inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float& outL, float& outR) noexcept
+inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float y, float& outL, float& outR) noexcept
 {
     using nerio::dsp::loadLanes;
     using nerio::dsp::storeLanes;
 
-    // Input diffusion: a mono blend through two allpasses, mixed in by bloom.
-    const float y = inputAllpasses[1].process (inputAllpasses[0].process ((inL + inR) * 0.5f, inputLength[0]),
-                                               inputLength[1]);
+    // The input, with its diffused mono blend y mixed in by bloom.
     const float l = (1.0f - inputBlend) * inL + inputBlend * y;
     const float r = (1.0f - inputBlend) * inR + inputBlend * y;
     const Lanes injection { l, -l, l, -l, r, r, -r, -r };
@@ -262,8 +260,23 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
 template <bool steady>
 inline __attribute__ ((always_inline)) void FdnTank::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    for (int n = 0; n < numSamples; ++n)
-        step<steady> (inL[n], inR[n], outL[n], outR[n]);
+    constexpr int stretch = 128;
+    float diffused[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+
+        // Input diffusion: a mono blend through two allpasses, each run over the stretch.
+        for (int i = 0; i < n; ++i)
+            diffused[i] = (inL[start + i] + inR[start + i]) * 0.5f;
+
+        inputAllpasses[0].processBlock (diffused, diffused, n, inputLength[0]);
+        inputAllpasses[1].processBlock (diffused, diffused, n, inputLength[1]);
+
+        for (int i = 0; i < n; ++i)
+            step<steady> (inL[start + i], inR[start + i], diffused[i], outL[start + i], outR[start + i]);
+    }
 }
 
 template <bool steady>

@@ -69,9 +69,10 @@ public:
     const BandLossFilter& getLossFilter (int line) const noexcept { return lossFilters[line]; }
 
 private:
-    /** One sample; `steady` when no line crossfades and the tank is not frozen. */
+    /** One sample with its diffused mono input y; `steady` when no line
+        crossfades and the tank is not frozen. */
     template <bool steady>
-    void step (float inL, float inR, float& outL, float& outR) noexcept;
+    void step (float inL, float inR, float y, float& outL, float& outR) noexcept;
 
     template <bool steady>
     void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
