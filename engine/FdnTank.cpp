@@ -229,7 +229,7 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
     position += nerio::dsp::clampLanes (loadLanes (allpassTarget) - position, -0.02f, 0.02f);
     storeLanes (allpassCurrent, position);
 
-    Lanes delayed;
+    Lanes delayed {};
 
     if (frozen || (steady && allpassesWhole))
     {
