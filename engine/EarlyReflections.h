@@ -83,15 +83,23 @@ public:
             return;
         }
 
+        // A stretch is written first, then each tap is read over it (a tap
+        // reaches at least one sample back, and never as far as the stretch
+        // writes ahead); the allpasses then run over the block.
         const auto& p = patterns[active];
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += stretch)
         {
-            lineLeft.write (inL[i]);
-            lineRight.write (inR[i]);
-            outL[i] = allpassLeft.process (sumWholeTaps (p, lineLeft, 0), allpassLength);
-            outR[i] = allpassRight.process (sumWholeTaps (p, lineRight, 1), allpassLength);
+            const int n = std::min (stretch, numSamples - start);
+            const auto position = lineLeft.getWriteIndex();
+            lineLeft.writeStretch (inL + start, n);
+            lineRight.writeStretch (inR + start, n);
+            sumWholeTaps (p, lineLeft, 0, position, outL + start, n);
+            sumWholeTaps (p, lineRight, 1, position, outR + start, n);
         }
+
+        allpassLeft.processBlock (outL, outL, numSamples, allpassLength);
+        allpassRight.processBlock (outR, outR, numSamples, allpassLength);
     }
 
     /** The pattern of the current space (the incoming one during a fade). */
@@ -146,17 +154,27 @@ private:
         return true;
     }
 
-    static float sumWholeTaps (const Pattern& pattern, const DelayLine& line, int channel) noexcept
+    /** Every settled tap of one channel, added in tap order, over a stretch
+        written from `position` on (each read after its own sample's write). */
+    static void sumWholeTaps (const Pattern& pattern, const DelayLine& line, int channel, std::int32_t position, float* out,
+                              int numSamples) noexcept
     {
-        float sum = 0.0f;
+        float tap[maxStretch];
+        std::fill (out, out + numSamples, 0.0f);
 
         for (int k = 0; k < numTaps; ++k)
-            sum += pattern.gain[channel][k] * line.readInteger (pattern.wholeDelay[channel][k]);
+        {
+            line.readIntegerStretch (position + 1, pattern.wholeDelay[channel][k], tap, numSamples);
 
-        return sum;
+            for (int i = 0; i < numSamples; ++i)
+                out[i] += pattern.gain[channel][k] * tap[i];
+        }
     }
 
+    static constexpr int maxStretch = 128;
+
     double sampleRate = 48000.0;
+    int stretch = 1;            // samples written ahead of their reads: never past the longest tap's reach
     DelayLine lineLeft, lineRight;
     AllpassDelay allpassLeft, allpassRight;
     std::int32_t allpassLength = 255;

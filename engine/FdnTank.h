@@ -49,9 +49,9 @@ public:
         moved) and the regeneration layer. */
     void setParameters (const TankParameters& p) noexcept;
 
-    /** A block of samples. While every line is settled and the tank is not
-        frozen, the eight lines run as eight lanes of one instruction stream
-        (AVX2 where the processor has it); the result is the same either way. */
+    /** A block of samples. The eight lines run as eight lanes of one
+        instruction stream (AVX2 where the processor has it); the result is the
+        same either way. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** One stereo sample. */
@@ -71,9 +71,10 @@ public:
     const BandLossFilter& getLossFilter (int line) const noexcept { return lossFilters[line]; }
 
 private:
-    /** One sample; `steady` when no line crossfades and the tank is not frozen. */
+    /** One sample with its diffused mono input y; `steady` when no line
+        crossfades and the tank is not frozen. */
     template <bool steady>
-    void step (float inL, float inR, float& outL, float& outR) noexcept;
+    void step (float inL, float inR, float y, float& outL, float& outR) noexcept;
 
     template <bool steady>
     void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
@@ -81,19 +82,48 @@ private:
     /** The line's modulation in samples; advances its modulators. */
     float nextModulation (int i) noexcept
     {
-        float mu = (profile.lfoKind != 0 ? sineLfo[i].next() : modLfo[i].next()) * modulationDepth;
+        float mu = (profile.lfoKind != 0 ? sineLfo[i].next() : modLfo.next (i)) * modulationDepth;
 
         if (jitterDepth > 0.0001f)
-            mu += jitterLfo[i].next() * jitterDepth;
+            mu += jitterLfo.next (i) * jitterDepth;
 
         return mu;
     }
 
+    /** nextModulation for every line at once. */
+    NERIO_LANES_INLINE nerio::dsp::Lanes nextModulationLanes() noexcept
+    {
+        nerio::dsp::Lanes lfo;
+
+        if (profile.lfoKind != 0)
+            for (int i = 0; i < numLines; ++i)
+                lfo[i] = sineLfo[i].next();
+        else
+            lfo = modLfo.next();
+
+        auto mu = lfo * modulationDepth;
+
+        if (jitterDepth > 0.0001f)
+            mu += jitterLfo.next() * jitterDepth;
+
+        return mu;
+    }
+
+    template <bool steady>
     void runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    template <bool steady>
     void runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** Steps 1 to 4 of a load: the row, lengths, modulators and fit state. */
     void loadProfile (int space) noexcept;
+
+    // setParameters, stage by stage.
+    void setInput (float diffusion, float bloom) noexcept;
+    void setLineLengths (float sizeScale, float midDecay, bool holdLengths) noexcept;
+    void setModulation (float rateScale, float depthScale, float freeze, float eraAmount) noexcept;
+    void setLineAllpasses (float diffusion, float midDecay) noexcept;
+    void setLosses() noexcept;
+    void setOutputWeights (float bloom) noexcept;
 
     /** Refits every line for a modulation depth (samples, jitter included). */
     void refitLosses (float depth) noexcept;
@@ -102,7 +132,7 @@ private:
         50 ms: the lines' allpass gains, their loss filters' broadband gains and
         output gains, the modulation and jitter depths, the input allpasses and
         the input blend. A step of any of them clicks (a depth step jumps the
-        read position). */
+        read position). The stages of setParameters set glideTarget. */
     enum GlideIndex
     {
         glideAllpass = 0,
@@ -139,17 +169,17 @@ private:
     float crossfade[numLines] {};
     float crossfadeStep = 1.0f / 2880.0f;
 
-    RandomLfo modLfo[numLines];
+    RandomLfoLanes modLfo;
     SineLfo sineLfo[numLines];
-    RandomLfo jitterLfo[numLines];
+    RandomLfoLanes jitterLfo;
 
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
     nerio::dsp::LossLanes loss;
-    LoopGlide loopGlide;
-    std::int32_t glideCountdown = 0;   // samples to the next step of the glide
-    float broadbandTarget[numLines] {};   // the loss filters' designed broadband gains
     FittedLosses<numLines> losses;
     nerio::dsp::HermiteReadLoss readLoss;
+    LoopGlide loopGlide;
+    std::int32_t glideCountdown = 0;   // samples to the next step of the glide
+    float glideTarget[numGlides] {};
     float effectiveSize = 1.0f;
     bool justLoaded = true;   // loaded (and cleared) since the last setParameters
 

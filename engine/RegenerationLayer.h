@@ -29,7 +29,7 @@ public:
 
     /** One sample: takes the mean of the tank's eight line taps of the previous
         sample and returns the injection (0 while idle, state untouched). */
-    float process (float lineMean) noexcept
+    NERIO_LANES_INLINE float process (float lineMean) noexcept
     {
         if (sendAmount <= 0.0001f && feedbackAmount <= 0.0001f)
             return 0.0f;

@@ -81,10 +81,15 @@ private:
     /** The chain runs stage by stage over stretches of at most this many samples. */
     static constexpr int chunk = 128;
 
+    /** Below this crossfade level a tank counts as silent. */
+    static constexpr float silentLevel = 0.0001f;
+
     void applyParameters (const EngineParameters& p) noexcept;
     void applySpace (Space space, float sizeScale) noexcept;
     void startIn (Space space, float sizeScale) noexcept;
     void setDiffuserCoefficients (float g) noexcept;
+    void runDiffusers (int numSamples) noexcept;
+    static constexpr int diffusionStretch = 8;
     void setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t era) noexcept;
     void processChunk (float* left, float* right, int offset, int numSamples, float freezeGoal, int kept) noexcept;
 
@@ -115,6 +120,7 @@ private:
     AllpassDelay diffusers[4];   // left 1, left 2, right 1, right 2
     std::int32_t diffuserLength[4] {};
     LinearRamp diffusionGain;   // the diffusers' coefficient magnitude
+    std::int32_t diffusionCountdown = 0;
 
     ToneFilters filters;
     EraColour era;
