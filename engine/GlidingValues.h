@@ -2,6 +2,7 @@
 
 #include "engine/LinearRamp.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /** A handful of loop coefficients that must not step: each moves to its new
@@ -62,7 +63,7 @@ public:
     }
 
 private:
-    LinearRamp ramps[count];
+    LinearRamp ramps[static_cast<std::size_t> (count)];
     std::int32_t length = 0;
     bool moving = false, snapNext = true;
 };
