@@ -11,14 +11,14 @@
     allpass coefficient inside a recirculating loop clicks, loudly when the
     step is large (a short decay asked of a long tail). The first targets after
     prepare() or snap() apply at once. */
-template <int count>
+template <int count, int stretchLength = 8>
 class GlidingValues
 {
 public:
     static constexpr int size = count;
 
     /** Samples between two updates of the values while they glide. */
-    static constexpr int stretch = 8;
+    static constexpr int stretch = stretchLength;
 
     void prepare (double sampleRate, double seconds) noexcept
     {
