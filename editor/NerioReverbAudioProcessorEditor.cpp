@@ -52,7 +52,7 @@ NerioReverbAudioProcessorEditor::NerioReverbAudioProcessorEditor (NerioReverbAud
     intro.elapsedMs = 0.0f;
 
     frameWatchdog.isActive = [this]
-    { return isShowing(); };
+    { return showing.isShowing(); };
     frameWatchdog.onFrame = [this] (float)
     { refreshFrame(); };
     frameWatchdog.start();

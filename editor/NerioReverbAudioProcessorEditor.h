@@ -10,6 +10,7 @@
 #include "editor/IntroTiming.h"
 #include "editor/LightField.h"
 #include "editor/NerioLookAndFeel.h"
+#include "editor/ShowingWatcher.h"
 #include "editor/SpaceCard.h"
 #include "editor/TabTipSelector.h"
 #include "editor/UpdateNoticeHost.h"
@@ -190,6 +191,8 @@ private:
 
     double frameInterval = 0.0125;
     double lastRefreshTime = -1.0;
+    // Asked every frame, so it must not ask the window system (see ShowingWatcher).
+    nerio::ui::ShowingWatcher showing { *this };
     loom5::ui::FrameWatchdog frameWatchdog;
     juce::VBlankAttachment vblank;
 
