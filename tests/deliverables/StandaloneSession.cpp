@@ -116,9 +116,8 @@ namespace nerio::test
                std::to_string (height + chrome), "sleep", "0.5" });
     }
 
-    juce::Image StandaloneSession::shot (const std::string& name)
+    juce::Image StandaloneSession::capture() const
     {
-        std::this_thread::sleep_for (300ms);
         const auto geometry = display.geometryOf (window);
         juce::Image image (juce::Image::RGB, std::max (1, geometry.width), std::max (1, geometry.height), false);
 
@@ -130,6 +129,13 @@ namespace nerio::test
                     pixels.setPixelColour (px, y, juce::Colour ((juce::uint32) (XGetPixel (x, px, y) | 0xff000000u)));
             XDestroyImage (x);
         }
+        return image;
+    }
+
+    juce::Image StandaloneSession::shot (const std::string& name)
+    {
+        std::this_thread::sleep_for (300ms);
+        auto image = capture();
 
         const auto file = output.getChildFile (juce::String (++shots).paddedLeft ('0', 2) + "-" + juce::String (name) + ".png");
         file.deleteFile();
@@ -138,6 +144,32 @@ namespace nerio::test
         if (stream.openedOk())
             png.writeImageToStream (image, stream);
         return image;
+    }
+
+    bool StandaloneSession::waitForScreen (const std::function<bool (const juce::Image&)>& condition,
+                                           std::chrono::milliseconds timeout) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (! condition (capture()))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (100ms);
+        }
+        return true;
+    }
+
+    float StandaloneSession::brightness (const juce::Image& image, juce::Rectangle<int> area) const
+    {
+        const auto inWindow = (area + editorArea().getPosition()).getIntersection (image.getBounds());
+        if (inWindow.isEmpty())
+            return 0.0f;
+
+        double sum = 0.0;
+        for (int y = inWindow.getY(); y < inWindow.getBottom(); ++y)
+            for (int x = inWindow.getX(); x < inWindow.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getPerceivedBrightness();
+        return (float) (sum / ((double) inWindow.getWidth() * inWindow.getHeight()));
     }
 
     std::unique_ptr<NerioReverbAudioProcessor> StandaloneSession::closeAndReadState()

@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +48,17 @@ namespace nerio::test
 
         /** Waits for the window to repaint, then saves it as NN-name.png. */
         juce::Image shot (const std::string& name);
+
+        /** The window as it is now, without saving it. */
+        juce::Image capture() const;
+
+        /** Captures the window until the condition holds for a capture or the
+            time is up; true when it held. */
+        bool waitForScreen (const std::function<bool (const juce::Image&)>& condition,
+                            std::chrono::milliseconds timeout = std::chrono::seconds (15)) const;
+
+        /** The mean brightness (0..1) of an editor area in a capture. */
+        float brightness (const juce::Image& capture, juce::Rectangle<int> editorArea) const;
 
         /** The settings file's saved state loaded into a fresh processor after
             the window was closed as a window manager closes it; null when the

@@ -124,6 +124,7 @@ namespace
         EXPECT_EQ (plain (*state, ParameterIds::space), 2.0f);
         EXPECT_EQ (plain (*state, ParameterIds::era), 2.0f);
     }
+
     TEST_F (UserScenarioOnScreen, ComparesAAndBAfterACopy)
     {
         auto session = start();
@@ -142,5 +143,32 @@ namespace
         EXPECT_EQ (plain (*state, ParameterIds::space), 0.0f);
         state->selectComparisonSlot (true);
         EXPECT_EQ (plain (*state, ParameterIds::space), 6.0f);
+    }
+
+    TEST_F (UserScenarioOnScreen, OpensTheShortcutSheetWithQuestionMarkAndClosesItWithEscape)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+
+        // The standalone's window keeps the keyboard to itself until something
+        // inside it is clicked, as a user clicks into a window before typing.
+        session->click ({ l.spaceSelector.getX() - 8, l.spaceSelector.getCentreY() });
+        const auto open = session->brightness (session->shot ("before"), l.header);
+
+        // The sheet darkens the whole window behind its card.
+        session->key ("question");
+        ASSERT_TRUE (session->waitForScreen ([&] (const juce::Image& screen) { return session->brightness (screen, l.header) < 0.7f * open; }));
+        session->shot ("sheet");
+
+        session->key ("a"); // taken by nothing while the sheet shows
+        session->key ("Escape");
+        ASSERT_TRUE (session->waitForScreen ([&] (const juce::Image& screen) { return session->brightness (screen, l.header) > 0.9f * open; }));
+        session->shot ("sheet-closed");
+        session->key ("a"); // the shortcut works again
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_TRUE (state->usingB.load()) << "only the a pressed after the sheet closed switched to B";
     }
 } // namespace
