@@ -111,14 +111,20 @@ namespace nerio::test
 
     void StandaloneSession::resizeEditor (int width, int height)
     {
+        // To the top left corner first: a screenshot takes only a window
+        // that lies wholly on the screen.
         const auto chrome = display.geometryOf (window).height - editorArea().getHeight();
+        xdo ({ "windowmove", "--sync", std::to_string (window), "0", "0" });
         xdo ({ "windowsize", std::to_string (window), std::to_string (width + 2 * windowBorder),
-               std::to_string (height + chrome), "sleep", "0.5" });
+               std::to_string (height + chrome) });
     }
 
     juce::Image StandaloneSession::capture() const
     {
-        const auto geometry = display.geometryOf (window);
+        // Only the part on the screen: X refuses to read the rest.
+        auto geometry = display.geometryOf (window);
+        geometry.width = std::min (geometry.width, DisplayWidth (display.get(), DefaultScreen (display.get())) - geometry.x);
+        geometry.height = std::min (geometry.height, DisplayHeight (display.get(), DefaultScreen (display.get())) - geometry.y);
         juce::Image image (juce::Image::RGB, std::max (1, geometry.width), std::max (1, geometry.height), false);
 
         if (auto* x = ::XGetImage (display.get(), window, 0, 0, (unsigned) geometry.width, (unsigned) geometry.height, AllPlanes, ZPixmap))

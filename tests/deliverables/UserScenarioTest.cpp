@@ -171,4 +171,38 @@ namespace
         ASSERT_NE (state, nullptr) << session->errorOutput();
         EXPECT_TRUE (state->usingB.load()) << "only the a pressed after the sheet closed switched to B";
     }
+
+    TEST_F (UserScenarioOnScreen, ResizesTheWindowAndUsesTheControlsAtTheirNewPlaces)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto logo = [&] (const juce::Image& screen) { return session->brightness (screen, session->layout().footerLogoSlot); };
+        const auto designLogo = logo (session->shot ("design-size"));
+
+        // Each size is done once the footer's logo is drawn where that size puts it.
+        const auto resizeTo = [&] (int width, int height)
+        {
+            session->resizeEditor (width, height);
+            return session->waitForScreen ([&] (const juce::Image& screen)
+                                           { return session->layout().footer.getBottom() <= height && std::abs (logo (screen) - designLogo) < 0.15f * designLogo; });
+        };
+
+        ASSERT_TRUE (resizeTo (1375, 925));
+        session->shot ("larger");
+        const auto decay = barKnob (session->layout(), 2);
+        session->click (decay.valueBox.getCentre());
+        session->key ("ctrl+a");
+        session->type ("4.25");
+        session->key ("Return");
+
+        ASSERT_TRUE (resizeTo (922, 620)); // the smallest size
+        session->shot ("smallest");
+        session->click (segment (session->layout().spaceSelector, 7, 8)); // NERIO
+        session->shot ("smallest-nerio");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_NEAR (plain (*state, ParameterIds::decay), 4.25f, 0.01f);
+        EXPECT_EQ (plain (*state, ParameterIds::space), 7.0f);
+    }
 } // namespace
