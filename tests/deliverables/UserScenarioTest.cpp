@@ -9,6 +9,9 @@
 
 #include "core/Parameters.h"
 #include "editor/ExactKnobLayout.h"
+#include "editor/LightField.h"
+#include "editor/LightFieldGeometry.h"
+#include "kit/FeelSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -204,5 +207,38 @@ namespace
         ASSERT_NE (state, nullptr) << session->errorOutput();
         EXPECT_NEAR (plain (*state, ParameterIds::decay), 4.25f, 0.01f);
         EXPECT_EQ (plain (*state, ParameterIds::space), 7.0f);
+    }
+
+    TEST_F (UserScenarioOnScreen, DragsABandNodeInTheLightFieldAndStepsItWithTheKeys)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+        const nerio::ui::LightFieldGeometry field { { 0.0f, 0.0f, (float) (l.lightField.getWidth() - l.lightFieldRightInset),
+                                                      (float) (l.lightField.getHeight() - l.lightFieldBottomInset) },
+                                                    l.scale };
+        const auto node = [&] (int band) { return field.nodePosition (band, 1.0f).roundToInt() + l.lightField.getPosition(); };
+
+        // The 693 Hz node up by 60 pixels, which also selects its band.
+        const auto from = node (2);
+        session->drag (from, from.translated (0, -60));
+        const auto dragged = field.ratioAt ((float) (from.y - l.lightField.getY() - 60));
+        session->shot ("node-dragged");
+
+        session->key ("Up");
+        session->key ("Up");    // two steps of x1.1 on the selected band
+        session->key ("Right"); // the next band, 2 kHz
+        session->key ("Down");  // one step down
+        session->shot ("node-stepped");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        // Steps land on the field's x1.1 grid, as the field itself steps.
+        const auto step = [] (double ratio, int direction)
+        { return (float) loom5::ui::applyFeelStep (ratio, direction, LightField::ratioFeel(), false, 0.25, 4.0); };
+        EXPECT_GT (dragged, 1.2f);
+        EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (2)), step (step (dragged, 1), 1), 0.03f * dragged);
+        EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (3)), step (1.0, -1), 0.001f);
+        EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (1)), 1.0f, 0.001f);
     }
 } // namespace
