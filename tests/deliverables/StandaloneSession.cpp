@@ -121,13 +121,16 @@ namespace nerio::test
 
     juce::Image StandaloneSession::capture() const
     {
-        // Only the part on the screen: X refuses to read the rest.
+        // From the screen, so menus and dialogs over the window are in the
+        // picture; only the part on the screen, as X refuses to read the rest.
         auto geometry = display.geometryOf (window);
-        geometry.width = std::min (geometry.width, DisplayWidth (display.get(), DefaultScreen (display.get())) - geometry.x);
-        geometry.height = std::min (geometry.height, DisplayHeight (display.get(), DefaultScreen (display.get())) - geometry.y);
+        const auto screen = DefaultScreen (display.get());
+        geometry.width = std::min (geometry.width, DisplayWidth (display.get(), screen) - geometry.x);
+        geometry.height = std::min (geometry.height, DisplayHeight (display.get(), screen) - geometry.y);
         juce::Image image (juce::Image::RGB, std::max (1, geometry.width), std::max (1, geometry.height), false);
 
-        if (auto* x = ::XGetImage (display.get(), window, 0, 0, (unsigned) geometry.width, (unsigned) geometry.height, AllPlanes, ZPixmap))
+        if (auto* x = ::XGetImage (display.get(), RootWindow (display.get(), screen), geometry.x, geometry.y,
+                                   (unsigned) geometry.width, (unsigned) geometry.height, AllPlanes, ZPixmap))
         {
             const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
             for (int y = 0; y < geometry.height; ++y)
@@ -163,6 +166,32 @@ namespace nerio::test
             std::this_thread::sleep_for (100ms);
         }
         return true;
+    }
+
+    bool StandaloneSession::waitForWindow (const std::string& name, bool shown, std::chrono::milliseconds timeout) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while ((display.findWindow (name, app.id()) != 0) != shown)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (50ms);
+        }
+        // Its first paint, or the repaint of what it covered.
+        std::this_thread::sleep_for (200ms);
+        return true;
+    }
+
+    void StandaloneSession::clickInWindow (const std::string& name, float relativeX, float relativeY)
+    {
+        const auto target = display.findWindow (name, app.id());
+        if (target == 0)
+            return;
+        const auto geometry = display.geometryOf (target);
+        const auto x = geometry.x + (int) std::lround (relativeX * geometry.width);
+        const auto y = geometry.y + (int) std::lround (relativeY * geometry.height);
+        xdo ({ "mousemove", std::to_string (x), std::to_string (y), "sleep", "0.1" });
+        xdo ({ "click", "1", "sleep", "0.25" });
     }
 
     float StandaloneSession::brightness (const juce::Image& image, juce::Rectangle<int> area) const

@@ -57,6 +57,16 @@ namespace nerio::test
         bool waitForScreen (const std::function<bool (const juce::Image&)>& condition,
                             std::chrono::milliseconds timeout = std::chrono::seconds (15)) const;
 
+        /** Waits until the application shows (or no longer shows) a window of
+            this name: "menu" for a popup menu, a dialog's title for a dialog;
+            true when it did. */
+        bool waitForWindow (const std::string& name, bool shown = true,
+                            std::chrono::milliseconds timeout = std::chrono::seconds (15)) const;
+
+        /** Clicks a point of the application's window of that name, given as
+            fractions of its width and height. */
+        void clickInWindow (const std::string& name, float relativeX, float relativeY);
+
         /** The mean brightness (0..1) of an editor area in a capture. */
         float brightness (const juce::Image& capture, juce::Rectangle<int> editorArea) const;
 

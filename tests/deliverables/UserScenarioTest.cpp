@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
     using nerio::test::StandaloneSession;
@@ -240,5 +242,62 @@ namespace
         EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (2)), step (step (dragged, 1), 1), 0.03f * dragged);
         EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (3)), step (1.0, -1), 0.001f);
         EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (1)), 1.0f, 0.001f);
+    }
+
+    TEST_F (UserScenarioOnScreen, SavesAUserPresetChangesAKnobAndLoadsThePresetBack)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+        const auto decay = barKnob (l, 2);
+        session->click (decay.valueBox.getCentre());
+        session->key ("ctrl+a");
+        session->type ("6.5");
+        session->key ("Return");
+
+        // The box opens on "Default"; Up wraps to the last item, "Show preset
+        // folder", and skips RENAME and DELETE, empty while nothing is saved.
+        session->click (l.presetBox.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu")) << "the preset menu did not open";
+        session->key ("Up");
+        session->key ("Up");
+        session->shot ("menu-save");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("Save preset")) << "the name dialog did not open";
+        // Into the name field: no window manager gives the dialog the keyboard.
+        session->clickInWindow ("Save preset", 0.5f, 0.5f);
+        session->type ("Long Hall");
+        session->shot ("naming");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("Save preset", false)) << "the name dialog did not close";
+        ASSERT_TRUE (std::filesystem::is_regular_file (sandbox.path / "home/appdata/Tessan Audio/Presets/Nerio Reverb/Long Hall.tspreset"));
+
+        // Back into the window, which a window manager would have focused again.
+        session->click ({ l.spaceSelector.getX() - 8, l.spaceSelector.getCentreY() });
+        session->drag (decay.slider.getCentre(), decay.slider.getCentre().translated (0, 80));
+        session->shot ("decay-changed");
+        {
+            // The change alone, read back; then the preset is loaded in a new run.
+            const auto state = session->closeAndReadState();
+            ASSERT_NE (state, nullptr) << session->errorOutput();
+            ASSERT_LT (plain (*state, ParameterIds::decay), 6.0f);
+        }
+
+        // Up reaches "Show preset folder", DELETE, RENAME, "Save preset..."
+        // and then the one saved preset.
+        session = start();
+        ASSERT_TRUE (session->isReady());
+        session->click (l.presetBox.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu")) << "the preset menu did not open again";
+        for (int i = 0; i < 5; ++i)
+            session->key ("Up");
+        session->shot ("menu-load");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("menu", false));
+        session->shot ("loaded");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_NEAR (plain (*state, ParameterIds::decay), 6.5f, 0.01f);
     }
 } // namespace
