@@ -1,6 +1,7 @@
 #include "core/FactoryPrograms.h"
 #include "core/Parameters.h"
 #include "editor/NerioReverbAudioProcessorEditor.h"
+#include "EditorFixture.h"
 #include "GestureRecorder.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorAccess.h"
@@ -14,54 +15,16 @@
 
 namespace
 {
-    using Editor = NerioReverbAudioProcessorEditor;
     using nerio::test::plainValue;
     using nerio::test::setPlainValue;
 
-    /** The processor and the editor its createEditor() makes, off the screen. */
-    class EditorCommands : public ::testing::Test
+    /** The editor's commands on the real processor, off the screen. */
+    class EditorCommands : public nerio::test::EditorFixture
     {
     protected:
-        void SetUp() override
-        {
-            processor = std::make_unique<NerioReverbAudioProcessor>();
-            editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
-            ASSERT_NE (editor, nullptr);
-        }
-
-        void TearDown() override
-        {
-            // As a wrapper closes its editor: the processor lets go of it first.
-            if (editor != nullptr)
-                processor->editorBeingDeleted (editor.get());
-            editor.reset();
-            processor.reset();
-        }
-
-        template <typename T>
-        static T* findIn (juce::Component& parent, const std::function<bool (T&)>& matches)
-        {
-            for (auto* c : parent.getChildren())
-            {
-                if (auto* t = dynamic_cast<T*> (c); t != nullptr && matches (*t))
-                    return t;
-                if (auto* t = findIn<T> (*c, matches))
-                    return t;
-            }
-            return nullptr;
-        }
-
-        juce::Button& button (const juce::String& text)
-        {
-            auto* b = findIn<juce::Button> (*editor, [&] (juce::Button& candidate) { return candidate.getButtonText() == text; });
-            if (b == nullptr)
-                throw std::logic_error ("no button " + text.toStdString());
-            return *b;
-        }
-
         tessan::presets::PresetComboBox& presetBox()
         {
-            return *findIn<tessan::presets::PresetComboBox> (*editor, [] (auto&) { return true; });
+            return find<tessan::presets::PresetComboBox>();
         }
 
         void click (const juce::String& text)
@@ -83,12 +46,13 @@ namespace
             auto* menu = presetBox().menu;
             ASSERT_EQ (menu->savePreset (name, true).code, 0);
             for (const auto& entry : menu->makeLibrary().listPresets())
+            {
                 if (juce::String (entry.name) == name)
+                {
                     ASSERT_EQ (menu->loadEntry (entry).code, 0);
+                }
+            }
         }
-
-        std::unique_ptr<NerioReverbAudioProcessor> processor;
-        std::unique_ptr<Editor> editor;
     };
 
     TEST_F (EditorCommands, LettersToggleComparisonInEitherCaseButNotWithModifiers)
@@ -246,8 +210,7 @@ namespace
         input.key (XK_Escape);
         ASSERT_TRUE (nerio::test::pumpUntil ([&] { return ! editor->getShortcutSheet()->isVisible(); }, 2000));
 
-        auto* decay = findIn<nerio::ui::ExactKnob> (*editor, [] (nerio::ui::ExactKnob& k) { return k.getName() == ParameterIds::decay; });
-        ASSERT_NE (decay, nullptr);
+        auto* decay = &knob (ParameterIds::decay);
         decay->getValueEntry().beginEdit();
         nerio::test::pumpMessages (100);
         ASSERT_TRUE (decay->getValueEntry().getEditor().hasKeyboardFocus (true));
