@@ -73,6 +73,9 @@ public:
     /** The shortcut sheet over the whole window, with the keyboard focus. */
     void showShortcutSheet();
 
+    /** The OPTIONS menu as its button opens it; every item carries its own action. */
+    juce::PopupMenu buildOptionsMenu();
+
     /** "a", "f" and "b" (either case, no modifiers), "?" and, while the sheet
         shows, only Escape; never while a text box has the focus. */
     bool keyPressed (const juce::KeyPress&) override;

@@ -3,6 +3,7 @@
 #include "editor/NerioReverbAudioProcessorEditor.h"
 #include "EditorFixture.h"
 #include "GestureRecorder.h"
+#include "kit/SharedSettingsFile.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorAccess.h"
 #include "support/RealInput.h"
@@ -220,5 +221,73 @@ namespace
         EXPECT_TRUE (processor->usingB.load());
         EXPECT_EQ (plainValue (*processor, ParameterIds::freeze), 0.0f);
         decay->closeValueEntry();
+    }
+
+    /** The OPTIONS menu: what it lists and what its items do. */
+    class EditorOptionsOnScreen : public EditorCommands
+    {
+    protected:
+        /** Runs the action of the item with that text in a freshly built menu;
+            false when the menu has no such item. */
+        bool runItem (const juce::String& text)
+        {
+            auto menu = editor->buildOptionsMenu();
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            {
+                const auto& item = items.getItem();
+                if (item.text == text && item.action)
+                {
+                    item.action();
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        bool isTicked (const juce::String& text)
+        {
+            auto menu = editor->buildOptionsMenu();
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+                if (items.getItem().text == text)
+                    return items.getItem().isTicked;
+            return false;
+        }
+
+        static bool storedReduction()
+        {
+            namespace kit = loom5::ui::detail;
+            return kit::readBoolSetting (kit::SharedSettingsFile::getShared(), kit::settingsKeys::reduceVisualEffects, false);
+        }
+    };
+
+    TEST_F (EditorOptionsOnScreen, TheButtonOpensTheMenuOfTheOptionsReducedEffectsAndTheSheet)
+    {
+        nerio::test::DesktopWindow window (*editor, editor->getBounds().withPosition (40, 40));
+        ASSERT_TRUE (window.isReady());
+
+        click (juce::String::fromUTF8 ("\xe2\x8b\xaf")); // the OPTIONS button
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+
+        juce::StringArray texts;
+        auto menu = editor->buildOptionsMenu();
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            texts.add (items.getItem().text);
+        EXPECT_EQ (texts.joinIntoString ("|"),
+                   juce::String::fromUTF8 ("OPTIONS|Show tooltips|Check for updates|Reduce visual effects|Keyboard shortcuts\xe2\x80\xa6"));
+
+        // Reduced effects: the slower refresh, remembered in the settings and ticked.
+        ASSERT_FALSE (storedReduction());
+        ASSERT_TRUE (runItem ("Reduce visual effects"));
+        EXPECT_DOUBLE_EQ (editor->getFrameInterval(), 0.03);
+        EXPECT_TRUE (storedReduction());
+        EXPECT_TRUE (isTicked ("Reduce visual effects"));
+        ASSERT_TRUE (runItem ("Reduce visual effects"));
+        EXPECT_DOUBLE_EQ (editor->getFrameInterval(), 0.0125);
+        EXPECT_FALSE (storedReduction());
+
+        ASSERT_TRUE (runItem (juce::String::fromUTF8 ("Keyboard shortcuts\xe2\x80\xa6")));
+        ASSERT_NE (editor->getShortcutSheet(), nullptr);
+        EXPECT_TRUE (editor->getShortcutSheet()->isVisible());
+        EXPECT_TRUE (editor->getShortcutSheet()->hasKeyboardFocus (true));
     }
 } // namespace
