@@ -60,6 +60,36 @@ namespace
             return parts;
         }
 
+        /** Closes the application, checks the state it saved and starts it
+            again in the same home. */
+        void closeCheckAndStartAgain (std::unique_ptr<StandaloneSession>& session,
+                                      const std::function<void (NerioReverbAudioProcessor&)>& check)
+        {
+            const auto state = session->closeAndReadState();
+            EXPECT_NE (state, nullptr) << session->errorOutput();
+            if (state != nullptr)
+                check (*state);
+            session = start();
+        }
+
+        /** Types an exact value into a knob's box and commits it with Return. */
+        static void typeValue (StandaloneSession& session, const nerio::ui::ExactKnobLayout& knob, const std::string& text)
+        {
+            session.click (knob.valueBox.getCentre());
+            session.key ("ctrl+a");
+            session.type (text);
+            session.key ("Return");
+        }
+
+        /** A click on an empty spot of the header: the standalone's window keeps
+            the keyboard to itself until something inside it is clicked, and no
+            window manager focuses it again after a dialog closed. */
+        static void clickIntoWindow (StandaloneSession& session)
+        {
+            const auto selector = session.layout().spaceSelector;
+            session.click ({ selector.getX() - 8, selector.getCentreY() });
+        }
+
         TempFolder sandbox;
         juce::File output;
     };
@@ -89,14 +119,8 @@ namespace
 
         session->drag (decay.slider.getCentre(), decay.slider.getCentre().translated (0, -60));
         session->shot ("decay-dragged");
-        {
-            // The drag alone: close, read, start again in the same home.
-            const auto state = session->closeAndReadState();
-            ASSERT_NE (state, nullptr) << session->errorOutput();
-            EXPECT_GT (plain (*state, ParameterIds::decay), 2.0f);
-        }
-
-        session = start();
+        closeCheckAndStartAgain (session, [] (NerioReverbAudioProcessor& state)
+                                 { EXPECT_GT (plain (state, ParameterIds::decay), 2.0f) << "the drag alone"; });
         ASSERT_TRUE (session->isReady());
         session->click (decay.valueBox.getCentre());
         session->key ("ctrl+a");
@@ -156,9 +180,7 @@ namespace
         ASSERT_TRUE (session->isReady());
         const auto l = session->layout();
 
-        // The standalone's window keeps the keyboard to itself until something
-        // inside it is clicked, as a user clicks into a window before typing.
-        session->click ({ l.spaceSelector.getX() - 8, l.spaceSelector.getCentreY() });
+        clickIntoWindow (*session);
         const auto open = session->brightness (session->shot ("before"), l.header);
 
         // The sheet darkens the whole window behind its card.
@@ -195,10 +217,7 @@ namespace
         ASSERT_TRUE (resizeTo (1375, 925));
         session->shot ("larger");
         const auto decay = barKnob (session->layout(), 2);
-        session->click (decay.valueBox.getCentre());
-        session->key ("ctrl+a");
-        session->type ("4.25");
-        session->key ("Return");
+        typeValue (*session, decay, "4.25");
 
         ASSERT_TRUE (resizeTo (922, 620)); // the smallest size
         session->shot ("smallest");
@@ -250,10 +269,7 @@ namespace
         ASSERT_TRUE (session->isReady());
         const auto l = session->layout();
         const auto decay = barKnob (l, 2);
-        session->click (decay.valueBox.getCentre());
-        session->key ("ctrl+a");
-        session->type ("6.5");
-        session->key ("Return");
+        typeValue (*session, decay, "6.5");
 
         // The box opens on "Default"; Up wraps to the last item, "Show preset
         // folder", and skips RENAME and DELETE, empty while nothing is saved.
@@ -272,21 +288,15 @@ namespace
         ASSERT_TRUE (session->waitForWindow ("Save preset", false)) << "the name dialog did not close";
         ASSERT_TRUE (std::filesystem::is_regular_file (sandbox.path / "home/appdata/Tessan Audio/Presets/Nerio Reverb/Long Hall.tspreset"));
 
-        // Back into the window, which a window manager would have focused again.
-        session->click ({ l.spaceSelector.getX() - 8, l.spaceSelector.getCentreY() });
+        clickIntoWindow (*session);
         session->drag (decay.slider.getCentre(), decay.slider.getCentre().translated (0, 80));
         session->shot ("decay-changed");
-        {
-            // The change alone, read back; then the preset is loaded in a new run.
-            const auto state = session->closeAndReadState();
-            ASSERT_NE (state, nullptr) << session->errorOutput();
-            ASSERT_LT (plain (*state, ParameterIds::decay), 6.0f);
-        }
-
-        // Up reaches "Show preset folder", DELETE, RENAME, "Save preset..."
-        // and then the one saved preset.
-        session = start();
+        closeCheckAndStartAgain (session, [] (NerioReverbAudioProcessor& state)
+                                 { EXPECT_LT (plain (state, ParameterIds::decay), 6.0f) << "the change alone"; });
         ASSERT_TRUE (session->isReady());
+
+        // In the new run, Up reaches "Show preset folder", DELETE, RENAME,
+        // "Save preset..." and then the one saved preset.
         session->click (l.presetBox.getCentre());
         ASSERT_TRUE (session->waitForWindow ("menu")) << "the preset menu did not open again";
         for (int i = 0; i < 5; ++i)
