@@ -128,6 +128,8 @@ namespace nerio::test
         geometry.width = std::min (geometry.width, DisplayWidth (display.get(), screen) - geometry.x);
         geometry.height = std::min (geometry.height, DisplayHeight (display.get(), screen) - geometry.y);
         juce::Image image (juce::Image::RGB, std::max (1, geometry.width), std::max (1, geometry.height), false);
+        if (geometry.x < 0 || geometry.y < 0 || geometry.width <= 0 || geometry.height <= 0)
+            return image;
 
         if (auto* x = ::XGetImage (display.get(), RootWindow (display.get(), screen), geometry.x, geometry.y,
                                    (unsigned) geometry.width, (unsigned) geometry.height, AllPlanes, ZPixmap))

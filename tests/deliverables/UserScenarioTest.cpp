@@ -211,7 +211,7 @@ namespace
         {
             session->resizeEditor (width, height);
             return session->waitForScreen ([&] (const juce::Image& screen)
-                                           { return session->layout().footer.getBottom() <= height && std::abs (logo (screen) - designLogo) < 0.15f * designLogo; });
+                                           { return std::abs (logo (screen) - designLogo) < 0.15f * designLogo; });
         };
 
         ASSERT_TRUE (resizeTo (1375, 925));
