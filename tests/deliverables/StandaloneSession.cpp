@@ -40,8 +40,18 @@ namespace nerio::test
         if (window == 0)
             return;
 
-        // Start-up ends with the device set-up and the editor's intro.
-        std::this_thread::sleep_for (1500ms);
+        // Start-up ends with the device set-up and the editor's intro: wait
+        // until the drawn window holds still (a slow machine takes longer).
+        std::this_thread::sleep_for (500ms);
+        const auto whole = juce::Rectangle<int> (0, 0, editorArea().getWidth(), editorArea().getHeight());
+        auto last = brightness (capture(), whole);
+        waitForScreen ([&] (const juce::Image& screen)
+                       {
+                           const auto now = brightness (screen, whole);
+                           const auto still = now > 0.02f && std::abs (now - last) < 0.002f;
+                           last = now;
+                           return still;
+                       });
         xdo ({ "windowfocus", "--sync", std::to_string (window) });
     }
 
