@@ -180,6 +180,17 @@ namespace
         ASSERT_TRUE (session->isReady());
         const auto l = session->layout();
 
+        // Tooltips off through OPTIONS first (Down reaches "Show tooltips"
+        // under the menu's header): the framework's tooltip window asks the X
+        // server for the pointer 8 times a second, and on a loaded machine such
+        // a question can hold a key back until the next X event arrives.
+        clickIntoWindow (*session);
+        session->click (l.optionsButton.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu")) << "the OPTIONS menu did not open";
+        session->key ("Down");
+        session->shot ("options");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("menu", false));
         clickIntoWindow (*session);
         const auto open = session->brightness (session->shot ("before"), l.header);
 
@@ -197,6 +208,8 @@ namespace
         const auto state = session->closeAndReadState();
         ASSERT_NE (state, nullptr) << session->errorOutput();
         EXPECT_TRUE (state->usingB.load()) << "only the a pressed after the sheet closed switched to B";
+        const auto settings = juce::File (juce::String (sandbox.path.string())).getChildFile ("home/.config/Tessan Audio/TessanUI.settings");
+        EXPECT_TRUE (settings.loadFileAsString().contains ("name=\"showTooltips\" val=\"0\"")) << "OPTIONS stored the tooltip choice";
     }
 
     TEST_F (UserScenarioOnScreen, ResizesTheWindowAndUsesTheControlsAtTheirNewPlaces)
