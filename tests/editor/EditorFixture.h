@@ -50,12 +50,14 @@ namespace nerio::test
 
         juce::Button& button (const juce::String& text)
         {
-            return find<juce::Button> ([&] (juce::Button& b) { return b.getButtonText() == text; });
+            return find<juce::Button> ([&] (juce::Button& b)
+                                       { return b.getButtonText() == text; });
         }
 
         nerio::ui::ExactKnob& knob (const juce::String& id)
         {
-            return find<nerio::ui::ExactKnob> ([&] (nerio::ui::ExactKnob& k) { return k.getName() == id; });
+            return find<nerio::ui::ExactKnob> ([&] (nerio::ui::ExactKnob& k)
+                                               { return k.getName() == id; });
         }
 
         std::unique_ptr<NerioReverbAudioProcessor> processor;

@@ -27,8 +27,7 @@ namespace
             // The editor configured the checker it holds with the maker's
             // address; the same checker now asks this server instead.
             checker = tessan::updates::Checker::getShared();
-            checker->configure (nerio::test::CheckerTest::productCode, nerio::test::CheckerTest::runningVersion,
-                                server.url ("/api/updates"));
+            checker->configure (nerio::test::CheckerTest::productCode, nerio::test::CheckerTest::runningVersion, server.url ("/api/updates"));
         }
 
         void TearDown() override
@@ -61,7 +60,10 @@ namespace
         EXPECT_FALSE (checker->isRunning());
 
         editor->setVisible (true);
-        ASSERT_TRUE (nerio::test::pumpUntil ([&] { return ! server.requests().empty(); }, 20000)) << "no check once the editor showed";
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! server.requests().empty(); },
+                                             20000))
+            << "no check once the editor showed";
         const auto request = server.requests().front();
         EXPECT_EQ (request.method, "GET");
         EXPECT_TRUE (juce::String (request.target).startsWith ("/api/updates")) << request.target;
