@@ -94,6 +94,11 @@ void NerioReverbAudioProcessorEditor::showOptionsMenu()
     if (! commitAndCloseTransientEditors())
         return;
 
+    buildOptionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withMinimumWidth (160));
+}
+
+juce::PopupMenu NerioReverbAudioProcessorEditor::buildOptionsMenu()
+{
     const juce::Component::SafePointer<NerioReverbAudioProcessorEditor> editor (this);
     juce::PopupMenu menu;
     tooltipHost.addOptionsSection (menu);
@@ -107,8 +112,7 @@ void NerioReverbAudioProcessorEditor::showOptionsMenu()
         if (isAlive (editor))
             editor->showShortcutSheet();
     });
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withMinimumWidth (160));
+    return menu;
 }
 
 void NerioReverbAudioProcessorEditor::buildShortcuts()

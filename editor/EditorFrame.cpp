@@ -36,7 +36,7 @@ void NerioReverbAudioProcessorEditor::onVBlank()
 
 void NerioReverbAudioProcessorEditor::refreshFrame()
 {
-    if (! isShowing() || destroying)
+    if (! showing.isShowing() || destroying)
         return;
 
     const juce::Component::SafePointer<NerioReverbAudioProcessorEditor> alive (this);

@@ -52,7 +52,7 @@ NerioReverbAudioProcessorEditor::NerioReverbAudioProcessorEditor (NerioReverbAud
     intro.elapsedMs = 0.0f;
 
     frameWatchdog.isActive = [this]
-    { return isShowing(); };
+    { return showing.isShowing(); };
     frameWatchdog.onFrame = [this] (float)
     { refreshFrame(); };
     frameWatchdog.start();
@@ -71,7 +71,13 @@ NerioReverbAudioProcessorEditor::~NerioReverbAudioProcessorEditor()
     presetBox.hidePopup();
     syncBox.hidePopup();
     if (shortcutSheet != nullptr)
+    {
+        // Hiding a focused sheet hands the focus to its parent, which is this
+        // editor, being deleted and perhaps no longer on the screen.
+        if (shortcutSheet->hasKeyboardFocus (true))
+            shortcutSheet->giveAwayKeyboardFocus();
         shortcutSheet->dismiss();
+    }
 
     frameWatchdog.stopTimer();
     vblank = juce::VBlankAttachment();

@@ -10,6 +10,7 @@
 #include "editor/IntroTiming.h"
 #include "editor/LightField.h"
 #include "editor/NerioLookAndFeel.h"
+#include "editor/ShowingWatcher.h"
 #include "editor/SpaceCard.h"
 #include "editor/TabTipSelector.h"
 #include "editor/UpdateNoticeHost.h"
@@ -71,6 +72,9 @@ public:
 
     /** The shortcut sheet over the whole window, with the keyboard focus. */
     void showShortcutSheet();
+
+    /** The OPTIONS menu as its button opens it; every item carries its own action. */
+    juce::PopupMenu buildOptionsMenu();
 
     /** "a", "f" and "b" (either case, no modifiers), "?" and, while the sheet
         shows, only Escape; never while a text box has the focus. */
@@ -190,6 +194,8 @@ private:
 
     double frameInterval = 0.0125;
     double lastRefreshTime = -1.0;
+    // Asked every frame, so it must not ask the window system (see ShowingWatcher).
+    nerio::ui::ShowingWatcher showing { *this };
     loom5::ui::FrameWatchdog frameWatchdog;
     juce::VBlankAttachment vblank;
 

@@ -57,7 +57,7 @@ namespace nerio::ui
     void UpdateNoticeHost::tick()
     {
         refresh();
-        if (owner.isShowing())
+        if (ownerShowing.isShowing())
             checker->startIfDue();
     }
 

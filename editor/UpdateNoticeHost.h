@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ShowingWatcher.h"
 #include "updates/Checker.h"
 #include "updates/UpdateNotice.h"
 
@@ -49,6 +50,7 @@ namespace nerio::ui
         void refresh();
 
         juce::Component& owner;
+        ShowingWatcher ownerShowing { owner };
         std::shared_ptr<tessan::updates::Checker> checker;
         std::unique_ptr<tessan::updates::UpdateNotice> notice;
         juce::Component card;

@@ -144,7 +144,7 @@ private:
         glideBlend = glideInput + 2,
         numGlides
     };
-    using LoopGlide = GlidingValues<numGlides>;
+    using LoopGlide = GlidingValues<numGlides, 16>;   // every 16 samples: each stretch costs a pass of setup
     static constexpr double loopGlideSeconds = 0.05;
     void applyLoopGlide() noexcept;
 

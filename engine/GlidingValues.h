@@ -2,6 +2,7 @@
 
 #include "engine/LinearRamp.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /** A handful of loop coefficients that must not step: each moves to its new
@@ -10,14 +11,14 @@
     allpass coefficient inside a recirculating loop clicks, loudly when the
     step is large (a short decay asked of a long tail). The first targets after
     prepare() or snap() apply at once. */
-template <int count>
+template <int count, int stretchLength = 8>
 class GlidingValues
 {
 public:
     static constexpr int size = count;
 
     /** Samples between two updates of the values while they glide. */
-    static constexpr int stretch = 8;
+    static constexpr int stretch = stretchLength;
 
     void prepare (double sampleRate, double seconds) noexcept
     {
@@ -62,7 +63,7 @@ public:
     }
 
 private:
-    LinearRamp ramps[count];
+    LinearRamp ramps[static_cast<std::size_t> (count)];
     std::int32_t length = 0;
     bool moving = false, snapNext = true;
 };

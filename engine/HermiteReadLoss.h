@@ -44,6 +44,9 @@ namespace nerio::dsp
                 for (int k = 0; k <= steps; ++k)
                     table[j][k] = lossDb (static_cast<double> (k) / steps, w);
             }
+
+            for (int p = 0; p < points; ++p)
+                sweep[p] = std::sin (twoPi * (p + 0.5) / points);
         }
 
         /** Lowers the per-pass loss targets (decibels, negative) of a loop by what
@@ -70,8 +73,6 @@ namespace nerio::dsp
             samples swept by a sine of `depth` samples either side. */
         void meanLossDb (float length, float depth, float lossOut[]) const noexcept
         {
-            static constexpr int points = 16;
-
             for (int j = 0; j < numPoints; ++j)
                 lossOut[j] = 0.0f;
 
@@ -79,7 +80,7 @@ namespace nerio::dsp
 
             for (int p = 0; p < n; ++p)
             {
-                const double d = length + depth * std::sin (twoPi * (p + 0.5) / points);
+                const double d = length + depth * sweep[p];
                 const double t = (d - std::floor (d)) * steps;
                 const auto k = std::min (static_cast<int> (t), steps - 1);
                 const double f = t - k;
@@ -107,6 +108,8 @@ namespace nerio::dsp
     private:
         static constexpr int steps = 64;
         static constexpr int numPoints = numBands + 1;
+        static constexpr int points = 16;   // positions of the sine sweep averaged over
         double table[numPoints][steps + 1] {};
+        double sweep[points] {};
     };
 }

@@ -4,8 +4,10 @@
 #include "engine/LinearRamp.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 /** The engine's eight fixed-role biquads: low and high cut of each channel in
     front of the reverb, low and high shelf of each channel behind it. The cuts
@@ -69,6 +71,12 @@ public:
             glideLength = static_cast<std::int32_t> (glideSeconds * sampleRate);
             snapNext = true;
         }
+
+        // Unchanged settings (the usual block) cost nothing.
+        const float inputs[numDesigns] { lowCut, highCut, loTone, hiTone };
+        if (! snapNext && std::equal (std::begin (inputs), std::end (inputs), shown))
+            return;
+        std::copy (std::begin (inputs), std::end (inputs), shown);
 
         const bool lowIn = lowCut > lowCutOffHz, highIn = highCut < highCutOffHz;
         // A cut that is out parks its design at its end stop, where it fades in from.
@@ -239,6 +247,7 @@ private:
     Biquad filters[numFilters];
     Glide designs[numDesigns];
     float endHz[2] {};   // where each cut's glide ends: its setting, or its end stop when out
+    float shown[numDesigns] {};   // the settings last applied
     std::int32_t countdown[2] {};   // samples to the next redesign: cuts, shelves
     double rate = 0.0;
     std::int32_t glideLength = 0;

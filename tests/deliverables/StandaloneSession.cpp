@@ -40,8 +40,18 @@ namespace nerio::test
         if (window == 0)
             return;
 
-        // Start-up ends with the device set-up and the editor's intro.
-        std::this_thread::sleep_for (1500ms);
+        // Start-up ends with the device set-up and the editor's intro: wait
+        // until the drawn window holds still (a slow machine takes longer).
+        std::this_thread::sleep_for (500ms);
+        const auto whole = juce::Rectangle<int> (0, 0, editorArea().getWidth(), editorArea().getHeight());
+        auto last = brightness (capture(), whole);
+        waitForScreen ([&] (const juce::Image& screen)
+                       {
+                           const auto now = brightness (screen, whole);
+                           const auto still = now > 0.02f && std::abs (now - last) < 0.002f;
+                           last = now;
+                           return still;
+                       });
         xdo ({ "windowfocus", "--sync", std::to_string (window) });
     }
 
@@ -111,18 +121,28 @@ namespace nerio::test
 
     void StandaloneSession::resizeEditor (int width, int height)
     {
+        // To the top left corner first: a screenshot takes only a window
+        // that lies wholly on the screen.
         const auto chrome = display.geometryOf (window).height - editorArea().getHeight();
+        xdo ({ "windowmove", "--sync", std::to_string (window), "0", "0" });
         xdo ({ "windowsize", std::to_string (window), std::to_string (width + 2 * windowBorder),
-               std::to_string (height + chrome), "sleep", "0.5" });
+               std::to_string (height + chrome) });
     }
 
-    juce::Image StandaloneSession::shot (const std::string& name)
+    juce::Image StandaloneSession::capture() const
     {
-        std::this_thread::sleep_for (300ms);
-        const auto geometry = display.geometryOf (window);
+        // From the screen, so menus and dialogs over the window are in the
+        // picture; only the part on the screen, as X refuses to read the rest.
+        auto geometry = display.geometryOf (window);
+        const auto screen = DefaultScreen (display.get());
+        geometry.width = std::min (geometry.width, DisplayWidth (display.get(), screen) - geometry.x);
+        geometry.height = std::min (geometry.height, DisplayHeight (display.get(), screen) - geometry.y);
         juce::Image image (juce::Image::RGB, std::max (1, geometry.width), std::max (1, geometry.height), false);
+        if (geometry.x < 0 || geometry.y < 0 || geometry.width <= 0 || geometry.height <= 0)
+            return image;
 
-        if (auto* x = ::XGetImage (display.get(), window, 0, 0, (unsigned) geometry.width, (unsigned) geometry.height, AllPlanes, ZPixmap))
+        if (auto* x = ::XGetImage (display.get(), RootWindow (display.get(), screen), geometry.x, geometry.y,
+                                   (unsigned) geometry.width, (unsigned) geometry.height, AllPlanes, ZPixmap))
         {
             const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
             for (int y = 0; y < geometry.height; ++y)
@@ -130,6 +150,13 @@ namespace nerio::test
                     pixels.setPixelColour (px, y, juce::Colour ((juce::uint32) (XGetPixel (x, px, y) | 0xff000000u)));
             XDestroyImage (x);
         }
+        return image;
+    }
+
+    juce::Image StandaloneSession::shot (const std::string& name)
+    {
+        std::this_thread::sleep_for (300ms);
+        auto image = capture();
 
         const auto file = output.getChildFile (juce::String (++shots).paddedLeft ('0', 2) + "-" + juce::String (name) + ".png");
         file.deleteFile();
@@ -138,6 +165,58 @@ namespace nerio::test
         if (stream.openedOk())
             png.writeImageToStream (image, stream);
         return image;
+    }
+
+    bool StandaloneSession::waitForScreen (const std::function<bool (const juce::Image&)>& condition,
+                                           std::chrono::milliseconds timeout) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (! condition (capture()))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (100ms);
+        }
+        return true;
+    }
+
+    bool StandaloneSession::waitForWindow (const std::string& name, bool shown, std::chrono::milliseconds timeout) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while ((display.findWindow (name, app.id()) != 0) != shown)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (50ms);
+        }
+        // Its first paint, or the repaint of what it covered.
+        std::this_thread::sleep_for (200ms);
+        return true;
+    }
+
+    void StandaloneSession::clickInWindow (const std::string& name, float relativeX, float relativeY)
+    {
+        const auto target = display.findWindow (name, app.id());
+        if (target == 0)
+            return;
+        const auto geometry = display.geometryOf (target);
+        const auto x = geometry.x + (int) std::lround (relativeX * geometry.width);
+        const auto y = geometry.y + (int) std::lround (relativeY * geometry.height);
+        xdo ({ "mousemove", std::to_string (x), std::to_string (y), "sleep", "0.1" });
+        xdo ({ "click", "1", "sleep", "0.25" });
+    }
+
+    float StandaloneSession::brightness (const juce::Image& image, juce::Rectangle<int> area) const
+    {
+        const auto inWindow = (area + editorArea().getPosition()).getIntersection (image.getBounds());
+        if (inWindow.isEmpty())
+            return 0.0f;
+
+        double sum = 0.0;
+        for (int y = inWindow.getY(); y < inWindow.getBottom(); ++y)
+            for (int x = inWindow.getX(); x < inWindow.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getPerceivedBrightness();
+        return (float) (sum / ((double) inWindow.getWidth() * inWindow.getHeight()));
     }
 
     std::unique_ptr<NerioReverbAudioProcessor> StandaloneSession::closeAndReadState()

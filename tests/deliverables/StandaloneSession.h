@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +48,27 @@ namespace nerio::test
 
         /** Waits for the window to repaint, then saves it as NN-name.png. */
         juce::Image shot (const std::string& name);
+
+        /** The window as it is now, without saving it. */
+        juce::Image capture() const;
+
+        /** Captures the window until the condition holds for a capture or the
+            time is up; true when it held. */
+        bool waitForScreen (const std::function<bool (const juce::Image&)>& condition,
+                            std::chrono::milliseconds timeout = std::chrono::seconds (15)) const;
+
+        /** Waits until the application shows (or no longer shows) a window of
+            this name: "menu" for a popup menu, a dialog's title for a dialog;
+            true when it did. */
+        bool waitForWindow (const std::string& name, bool shown = true,
+                            std::chrono::milliseconds timeout = std::chrono::seconds (15)) const;
+
+        /** Clicks a point of the application's window of that name, given as
+            fractions of its width and height. */
+        void clickInWindow (const std::string& name, float relativeX, float relativeY);
+
+        /** The mean brightness (0..1) of an editor area in a capture. */
+        float brightness (const juce::Image& capture, juce::Rectangle<int> editorArea) const;
 
         /** The settings file's saved state loaded into a fresh processor after
             the window was closed as a window manager closes it; null when the

@@ -9,8 +9,13 @@
 
 #include "core/Parameters.h"
 #include "editor/ExactKnobLayout.h"
+#include "editor/LightField.h"
+#include "editor/LightFieldGeometry.h"
+#include "kit/FeelSpec.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -55,6 +60,36 @@ namespace
             return parts;
         }
 
+        /** Closes the application, checks the state it saved and starts it
+            again in the same home. */
+        void closeCheckAndStartAgain (std::unique_ptr<StandaloneSession>& session,
+                                      const std::function<void (NerioReverbAudioProcessor&)>& check)
+        {
+            const auto state = session->closeAndReadState();
+            EXPECT_NE (state, nullptr) << session->errorOutput();
+            if (state != nullptr)
+                check (*state);
+            session = start();
+        }
+
+        /** Types an exact value into a knob's box and commits it with Return. */
+        static void typeValue (StandaloneSession& session, const nerio::ui::ExactKnobLayout& knob, const std::string& text)
+        {
+            session.click (knob.valueBox.getCentre());
+            session.key ("ctrl+a");
+            session.type (text);
+            session.key ("Return");
+        }
+
+        /** A click on an empty spot of the header: the standalone's window keeps
+            the keyboard to itself until something inside it is clicked, and no
+            window manager focuses it again after a dialog closed. */
+        static void clickIntoWindow (StandaloneSession& session)
+        {
+            const auto selector = session.layout().spaceSelector;
+            session.click ({ selector.getX() - 8, selector.getCentreY() });
+        }
+
         TempFolder sandbox;
         juce::File output;
     };
@@ -84,14 +119,8 @@ namespace
 
         session->drag (decay.slider.getCentre(), decay.slider.getCentre().translated (0, -60));
         session->shot ("decay-dragged");
-        {
-            // The drag alone: close, read, start again in the same home.
-            const auto state = session->closeAndReadState();
-            ASSERT_NE (state, nullptr) << session->errorOutput();
-            EXPECT_GT (plain (*state, ParameterIds::decay), 2.0f);
-        }
-
-        session = start();
+        closeCheckAndStartAgain (session, [] (NerioReverbAudioProcessor& state)
+                                 { EXPECT_GT (plain (state, ParameterIds::decay), 2.0f) << "the drag alone"; });
         ASSERT_TRUE (session->isReady());
         session->click (decay.valueBox.getCentre());
         session->key ("ctrl+a");
@@ -124,6 +153,7 @@ namespace
         EXPECT_EQ (plain (*state, ParameterIds::space), 2.0f);
         EXPECT_EQ (plain (*state, ParameterIds::era), 2.0f);
     }
+
     TEST_F (UserScenarioOnScreen, ComparesAAndBAfterACopy)
     {
         auto session = start();
@@ -142,5 +172,155 @@ namespace
         EXPECT_EQ (plain (*state, ParameterIds::space), 0.0f);
         state->selectComparisonSlot (true);
         EXPECT_EQ (plain (*state, ParameterIds::space), 6.0f);
+    }
+
+    TEST_F (UserScenarioOnScreen, OpensTheShortcutSheetWithQuestionMarkAndClosesItWithEscape)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+
+        // Tooltips off through OPTIONS first (Down reaches "Show tooltips"
+        // under the menu's header): the framework's tooltip window asks the X
+        // server for the pointer 8 times a second, and on a loaded machine such
+        // a question can hold a key back until the next X event arrives.
+        clickIntoWindow (*session);
+        session->click (l.optionsButton.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu")) << "the OPTIONS menu did not open";
+        session->key ("Down");
+        session->shot ("options");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("menu", false));
+        clickIntoWindow (*session);
+        const auto open = session->brightness (session->shot ("before"), l.header);
+
+        // The sheet darkens the whole window behind its card.
+        session->key ("question");
+        ASSERT_TRUE (session->waitForScreen ([&] (const juce::Image& screen) { return session->brightness (screen, l.header) < 0.7f * open; }));
+        session->shot ("sheet");
+
+        session->key ("a"); // taken by nothing while the sheet shows
+        session->key ("Escape");
+        ASSERT_TRUE (session->waitForScreen ([&] (const juce::Image& screen) { return session->brightness (screen, l.header) > 0.9f * open; }));
+        session->shot ("sheet-closed");
+        session->key ("a"); // the shortcut works again
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_TRUE (state->usingB.load()) << "only the a pressed after the sheet closed switched to B";
+        const auto settings = juce::File (juce::String (sandbox.path.string())).getChildFile ("home/.config/Tessan Audio/TessanUI.settings");
+        EXPECT_TRUE (settings.loadFileAsString().contains ("name=\"showTooltips\" val=\"0\"")) << "OPTIONS stored the tooltip choice";
+    }
+
+    TEST_F (UserScenarioOnScreen, ResizesTheWindowAndUsesTheControlsAtTheirNewPlaces)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto logo = [&] (const juce::Image& screen) { return session->brightness (screen, session->layout().footerLogoSlot); };
+        const auto designLogo = logo (session->shot ("design-size"));
+
+        // Each size is done once the footer's logo is drawn where that size puts it.
+        const auto resizeTo = [&] (int width, int height)
+        {
+            session->resizeEditor (width, height);
+            return session->waitForScreen ([&] (const juce::Image& screen)
+                                           { return std::abs (logo (screen) - designLogo) < 0.15f * designLogo; });
+        };
+
+        ASSERT_TRUE (resizeTo (1375, 925));
+        session->shot ("larger");
+        const auto decay = barKnob (session->layout(), 2);
+        typeValue (*session, decay, "4.25");
+
+        ASSERT_TRUE (resizeTo (922, 620)); // the smallest size
+        session->shot ("smallest");
+        session->click (segment (session->layout().spaceSelector, 7, 8)); // NERIO
+        session->shot ("smallest-nerio");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_NEAR (plain (*state, ParameterIds::decay), 4.25f, 0.01f);
+        EXPECT_EQ (plain (*state, ParameterIds::space), 7.0f);
+    }
+
+    TEST_F (UserScenarioOnScreen, DragsABandNodeInTheLightFieldAndStepsItWithTheKeys)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+        const nerio::ui::LightFieldGeometry field { { 0.0f, 0.0f, (float) (l.lightField.getWidth() - l.lightFieldRightInset),
+                                                      (float) (l.lightField.getHeight() - l.lightFieldBottomInset) },
+                                                    l.scale };
+        const auto node = [&] (int band) { return field.nodePosition (band, 1.0f).roundToInt() + l.lightField.getPosition(); };
+
+        // The 693 Hz node up by 60 pixels, which also selects its band.
+        const auto from = node (2);
+        session->drag (from, from.translated (0, -60));
+        const auto dragged = field.ratioAt ((float) (from.y - l.lightField.getY() - 60));
+        session->shot ("node-dragged");
+
+        session->key ("Up");
+        session->key ("Up");    // two steps of x1.1 on the selected band
+        session->key ("Right"); // the next band, 2 kHz
+        session->key ("Down");  // one step down
+        session->shot ("node-stepped");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        // Steps land on the field's x1.1 grid, as the field itself steps.
+        const auto step = [] (double ratio, int direction)
+        { return (float) loom5::ui::applyFeelStep (ratio, direction, LightField::ratioFeel(), false, 0.25, 4.0); };
+        EXPECT_GT (dragged, 1.2f);
+        EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (2)), step (step (dragged, 1), 1), 0.03f * dragged);
+        EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (3)), step (1.0, -1), 0.001f);
+        EXPECT_NEAR (plain (*state, ParameterIds::decayBandId (1)), 1.0f, 0.001f);
+    }
+
+    TEST_F (UserScenarioOnScreen, SavesAUserPresetChangesAKnobAndLoadsThePresetBack)
+    {
+        auto session = start();
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+        const auto decay = barKnob (l, 2);
+        typeValue (*session, decay, "6.5");
+
+        // The box opens on "Default"; Up wraps to the last item, "Show preset
+        // folder", and skips RENAME and DELETE, empty while nothing is saved.
+        session->click (l.presetBox.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu")) << "the preset menu did not open";
+        session->key ("Up");
+        session->key ("Up");
+        session->shot ("menu-save");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("Save preset")) << "the name dialog did not open";
+        // Into the name field: no window manager gives the dialog the keyboard.
+        session->clickInWindow ("Save preset", 0.5f, 0.5f);
+        session->type ("Long Hall");
+        session->shot ("naming");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("Save preset", false)) << "the name dialog did not close";
+        ASSERT_TRUE (std::filesystem::is_regular_file (sandbox.path / "home/appdata/Tessan Audio/Presets/Nerio Reverb/Long Hall.tspreset"));
+
+        clickIntoWindow (*session);
+        session->drag (decay.slider.getCentre(), decay.slider.getCentre().translated (0, 80));
+        session->shot ("decay-changed");
+        closeCheckAndStartAgain (session, [] (NerioReverbAudioProcessor& state)
+                                 { EXPECT_LT (plain (state, ParameterIds::decay), 6.0f) << "the change alone"; });
+        ASSERT_TRUE (session->isReady());
+
+        // In the new run, Up reaches "Show preset folder", DELETE, RENAME,
+        // "Save preset..." and then the one saved preset.
+        session->click (l.presetBox.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu")) << "the preset menu did not open again";
+        for (int i = 0; i < 5; ++i)
+            session->key ("Up");
+        session->shot ("menu-load");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("menu", false));
+        session->shot ("loaded");
+
+        const auto state = session->closeAndReadState();
+        ASSERT_NE (state, nullptr) << session->errorOutput();
+        EXPECT_NEAR (plain (*state, ParameterIds::decay), 6.5f, 0.01f);
     }
 } // namespace

@@ -1,7 +1,9 @@
 #include "core/FactoryPrograms.h"
 #include "core/Parameters.h"
 #include "editor/NerioReverbAudioProcessorEditor.h"
+#include "EditorFixture.h"
 #include "GestureRecorder.h"
+#include "kit/SharedSettingsFile.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorAccess.h"
 #include "support/RealInput.h"
@@ -14,54 +16,16 @@
 
 namespace
 {
-    using Editor = NerioReverbAudioProcessorEditor;
     using nerio::test::plainValue;
     using nerio::test::setPlainValue;
 
-    /** The processor and the editor its createEditor() makes, off the screen. */
-    class EditorCommands : public ::testing::Test
+    /** The editor's commands on the real processor, off the screen. */
+    class EditorCommands : public nerio::test::EditorFixture
     {
     protected:
-        void SetUp() override
-        {
-            processor = std::make_unique<NerioReverbAudioProcessor>();
-            editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
-            ASSERT_NE (editor, nullptr);
-        }
-
-        void TearDown() override
-        {
-            // As a wrapper closes its editor: the processor lets go of it first.
-            if (editor != nullptr)
-                processor->editorBeingDeleted (editor.get());
-            editor.reset();
-            processor.reset();
-        }
-
-        template <typename T>
-        static T* findIn (juce::Component& parent, const std::function<bool (T&)>& matches)
-        {
-            for (auto* c : parent.getChildren())
-            {
-                if (auto* t = dynamic_cast<T*> (c); t != nullptr && matches (*t))
-                    return t;
-                if (auto* t = findIn<T> (*c, matches))
-                    return t;
-            }
-            return nullptr;
-        }
-
-        juce::Button& button (const juce::String& text)
-        {
-            auto* b = findIn<juce::Button> (*editor, [&] (juce::Button& candidate) { return candidate.getButtonText() == text; });
-            if (b == nullptr)
-                throw std::logic_error ("no button " + text.toStdString());
-            return *b;
-        }
-
         tessan::presets::PresetComboBox& presetBox()
         {
-            return *findIn<tessan::presets::PresetComboBox> (*editor, [] (auto&) { return true; });
+            return find<tessan::presets::PresetComboBox>();
         }
 
         void click (const juce::String& text)
@@ -83,12 +47,13 @@ namespace
             auto* menu = presetBox().menu;
             ASSERT_EQ (menu->savePreset (name, true).code, 0);
             for (const auto& entry : menu->makeLibrary().listPresets())
+            {
                 if (juce::String (entry.name) == name)
+                {
                     ASSERT_EQ (menu->loadEntry (entry).code, 0);
+                }
+            }
         }
-
-        std::unique_ptr<NerioReverbAudioProcessor> processor;
-        std::unique_ptr<Editor> editor;
     };
 
     TEST_F (EditorCommands, LettersToggleComparisonInEitherCaseButNotWithModifiers)
@@ -246,8 +211,7 @@ namespace
         input.key (XK_Escape);
         ASSERT_TRUE (nerio::test::pumpUntil ([&] { return ! editor->getShortcutSheet()->isVisible(); }, 2000));
 
-        auto* decay = findIn<nerio::ui::ExactKnob> (*editor, [] (nerio::ui::ExactKnob& k) { return k.getName() == ParameterIds::decay; });
-        ASSERT_NE (decay, nullptr);
+        auto* decay = &knob (ParameterIds::decay);
         decay->getValueEntry().beginEdit();
         nerio::test::pumpMessages (100);
         ASSERT_TRUE (decay->getValueEntry().getEditor().hasKeyboardFocus (true));
@@ -257,5 +221,73 @@ namespace
         EXPECT_TRUE (processor->usingB.load());
         EXPECT_EQ (plainValue (*processor, ParameterIds::freeze), 0.0f);
         decay->closeValueEntry();
+    }
+
+    /** The OPTIONS menu: what it lists and what its items do. */
+    class EditorOptionsOnScreen : public EditorCommands
+    {
+    protected:
+        /** Runs the action of the item with that text in a freshly built menu;
+            false when the menu has no such item. */
+        bool runItem (const juce::String& text)
+        {
+            auto menu = editor->buildOptionsMenu();
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            {
+                const auto& item = items.getItem();
+                if (item.text == text && item.action)
+                {
+                    item.action();
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        bool isTicked (const juce::String& text)
+        {
+            auto menu = editor->buildOptionsMenu();
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+                if (items.getItem().text == text)
+                    return items.getItem().isTicked;
+            return false;
+        }
+
+        static bool storedReduction()
+        {
+            namespace kit = loom5::ui::detail;
+            return kit::readBoolSetting (kit::SharedSettingsFile::getShared(), kit::settingsKeys::reduceVisualEffects, false);
+        }
+    };
+
+    TEST_F (EditorOptionsOnScreen, TheButtonOpensTheMenuOfTheOptionsReducedEffectsAndTheSheet)
+    {
+        nerio::test::DesktopWindow window (*editor, editor->getBounds().withPosition (40, 40));
+        ASSERT_TRUE (window.isReady());
+
+        click (juce::String::fromUTF8 ("\xe2\x8b\xaf")); // the OPTIONS button
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+
+        juce::StringArray texts;
+        auto menu = editor->buildOptionsMenu();
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            texts.add (items.getItem().text);
+        EXPECT_EQ (texts.joinIntoString ("|"),
+                   juce::String::fromUTF8 ("OPTIONS|Show tooltips|Check for updates|Reduce visual effects|Keyboard shortcuts\xe2\x80\xa6"));
+
+        // Reduced effects: the slower refresh, remembered in the settings and ticked.
+        ASSERT_FALSE (storedReduction());
+        ASSERT_TRUE (runItem ("Reduce visual effects"));
+        EXPECT_DOUBLE_EQ (editor->getFrameInterval(), 0.03);
+        EXPECT_TRUE (storedReduction());
+        EXPECT_TRUE (isTicked ("Reduce visual effects"));
+        ASSERT_TRUE (runItem ("Reduce visual effects"));
+        EXPECT_DOUBLE_EQ (editor->getFrameInterval(), 0.0125);
+        EXPECT_FALSE (storedReduction());
+
+        ASSERT_TRUE (runItem (juce::String::fromUTF8 ("Keyboard shortcuts\xe2\x80\xa6")));
+        ASSERT_NE (editor->getShortcutSheet(), nullptr);
+        EXPECT_TRUE (editor->getShortcutSheet()->isVisible());
+        EXPECT_TRUE (editor->getShortcutSheet()->hasKeyboardFocus (true));
     }
 } // namespace

@@ -1,4 +1,5 @@
 #include "editor/NerioReverbAudioProcessorEditor.h"
+#include "EditorFixture.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorAccess.h"
 #include "support/RealInput.h"
@@ -47,18 +48,10 @@ namespace
         }
     };
 
-    /** A real processor and the editor its createEditor() makes, owned as a
-        host owns them, so a callback can delete the editor. */
-    class EditorWindowOnScreen : public ::testing::Test
+    /** The editor on the screen, with a host that can react to gestures. */
+    class EditorWindowOnScreen : public nerio::test::EditorFixture
     {
     protected:
-        void SetUp() override
-        {
-            processor = std::make_unique<NerioReverbAudioProcessor>();
-            editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
-            ASSERT_NE (editor, nullptr);
-        }
-
         void TearDown() override
         {
             processor->removeListener (&host);
@@ -78,46 +71,6 @@ namespace
             ASSERT_TRUE (editor->isShowing());
         }
 
-        /** The host closes the editor as a plug-in wrapper does: the
-            processor is told, then the editor deleted. */
-        void closeEditor()
-        {
-            if (editor != nullptr)
-                processor->editorBeingDeleted (editor.get());
-            editor.reset();
-        }
-
-        nerio::ui::ExactKnob& knob (const juce::String& id)
-        {
-            return find<nerio::ui::ExactKnob> ([&id] (nerio::ui::ExactKnob& k)
-                                               { return k.getName() == id; });
-        }
-
-        template <typename T>
-        T& find (std::function<bool (T&)> matches = {})
-        {
-            std::function<T*(juce::Component&)> search = [&] (juce::Component& parent) -> T*
-            {
-                for (auto* c : parent.getChildren())
-                {
-                    if (auto* t = dynamic_cast<T*> (c); t != nullptr && (! matches || matches (*t)))
-                        return t;
-                    if (auto* t = search (*c))
-                        return t;
-                }
-                return nullptr;
-            };
-            if (auto* t = search (*editor))
-                return *t;
-            throw std::logic_error ("no such child");
-        }
-
-        juce::Button& button (const juce::String& text)
-        {
-            return find<juce::Button> ([&] (juce::Button& b)
-                                       { return b.getButtonText() == text; });
-        }
-
         /** A wheel notch over a knob's value box: a real step that leaves the
             box's coalesced host gesture open for 400 ms. */
         void wheelOver (nerio::ui::ExactKnob& k)
@@ -127,8 +80,6 @@ namespace
             input.wheel (true);
         }
 
-        std::unique_ptr<NerioReverbAudioProcessor> processor;
-        std::unique_ptr<Editor> editor;
         juce::Component frame;
         std::unique_ptr<nerio::test::DesktopWindow> window;
         nerio::test::RealInput input;

@@ -9,7 +9,7 @@ namespace
 {
     using juce::ModifierKeys;
 
-    const auto left = ModifierKeys (ModifierKeys::leftButtonModifier);
+    const auto leftButton = ModifierKeys (ModifierKeys::leftButtonModifier);
 
     struct LightFieldInteractionTest : ::testing::Test
     {
@@ -89,14 +89,14 @@ TEST_F (LightFieldInteractionTest, ResetClickAndDoubleClickSetOneAsOneGesture)
     EXPECT_EQ (host.ends, 1);
 
     host.reset();
-    field->mouseDoubleClick (event (node (5), left, 2));
+    field->mouseDoubleClick (event (node (5), leftButton, 2));
     EXPECT_FLOAT_EQ (ratio (5), 1.0f);
     EXPECT_EQ (host.begins, 1);
     EXPECT_EQ (host.ends, 1);
 
     // A click away from every node clears the selection and changes nothing.
     host.reset();
-    field->mouseDown (event ({ 550.0f, 60.0f }, left));
+    field->mouseDown (event ({ 550.0f, 60.0f }, leftButton));
     EXPECT_EQ (field->getSelectedBand(), -1);
     EXPECT_EQ (host.begins, 0);
 }
@@ -197,7 +197,7 @@ TEST_F (LightFieldInteractionTest, NonlinIgnoresEveryInput)
     host.reset();
 
     drag (2, -100.0f);
-    field->mouseDoubleClick (event (node (2), left, 2));
+    field->mouseDoubleClick (event (node (2), leftButton, 2));
     wheelNotch (node (2), true);
     EXPECT_FALSE (key (juce::KeyPress::upKey));
     EXPECT_FALSE (key (juce::KeyPress::rightKey));
@@ -269,8 +269,8 @@ TEST_F (LightFieldInteractionTest, AHostThatDeletesTheFieldInsideAGestureEndsItS
         [this] (LightField& f)
         {
             const auto start = node (2);
-            f.mouseDown (event (start, left));
-            f.mouseDrag (event (start.translated (0.0f, -40.0f), left));
+            f.mouseDown (event (start, leftButton));
+            f.mouseDrag (event (start.translated (0.0f, -40.0f), leftButton));
         },
         [this] (LightField& f)
         {
