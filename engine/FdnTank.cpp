@@ -130,7 +130,7 @@ namespace
     {
         using Index = std::int32_t __attribute__ ((vector_size (32)));
 
-        const auto stage = [] (Lanes v, Index first, Index second, Index pick)
+        const auto stage = [] (Lanes v, Index first, Index second, Index pick) __attribute__ ((always_inline))
         {
             const Lanes a = __builtin_shuffle (v, first), b = __builtin_shuffle (v, second);
             return __builtin_shuffle (a + b, a - b, pick);
