@@ -69,10 +69,23 @@ public:
     const BandLossFilter& getLossFilter (int line) const noexcept { return lossFilters[line]; }
 
 private:
-    /** One sample with its diffused mono input y; `steady` when no line
-        crossfades and the tank is not frozen. */
+    /** One sample with its diffused mono input y: its weighted taps go to
+        column k of weightedColumns (eight columns of maxStretch); `steady` when
+        no line crossfades and the tank is not frozen. */
     template <bool steady>
-    void step (float inL, float inR, float y, float& outL, float& outR) noexcept;
+    void step (float inL, float inR, float y, float* weightedColumns, int k) noexcept;
+
+    /** The taps' mean, added lane after lane in line order. */
+    template <typename Taps>
+    static float meanOf (const Taps& tap) noexcept
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < numLines; ++i)
+            sum += tap[i];
+        return sum / 8.0f;
+    }
+
+    static constexpr int maxStretch = 128;
 
     template <bool steady>
     void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
@@ -160,5 +173,7 @@ private:
     float depthBase = 7.0f, modulationDepth = 7.0f, jitterDepth = 0.0f;
 
     RegenerationLayer regen;
+    bool regenActive = false;   // the regeneration runs in this block
     float lineMean = 0.0f;
+    float lastTap[numLines] {};   // the taps of a stretch's last sample
 };
