@@ -78,9 +78,9 @@ void FdnTank::loadProfile (int space) noexcept
 
         if (profile.lfoKind != 0)
         {
-            sineLfo[i].sampleRate = sampleRate;
-            sineLfo[i].phase = index * 0.125f;
-            sineLfo[i].setRate ((1.0f + 0.11f * index) * profile.lfoRate);
+            sineLfo.sampleRate = sampleRate;
+            sineLfo.phase[i] = index * 0.125f;
+            sineLfo.setRate (i, (1.0f + 0.11f * index) * profile.lfoRate);
         }
         else
         {

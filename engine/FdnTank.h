@@ -93,7 +93,7 @@ private:
     /** The line's modulation in samples; advances its modulators. */
     float nextModulation (int i) noexcept
     {
-        float mu = (profile.lfoKind != 0 ? sineLfo[i].next() : modLfo.next (i)) * modulationDepth;
+        float mu = (profile.lfoKind != 0 ? sineLfo.next (i) : modLfo.next (i)) * modulationDepth;
 
         if (jitterDepth > 0.0001f)
             mu += jitterLfo.next (i) * jitterDepth;
@@ -104,15 +104,7 @@ private:
     /** nextModulation for every line at once. */
     NERIO_LANES_INLINE nerio::dsp::Lanes nextModulationLanes() noexcept
     {
-        nerio::dsp::Lanes lfo;
-
-        if (profile.lfoKind != 0)
-            for (int i = 0; i < numLines; ++i)
-                lfo[i] = sineLfo[i].next();
-        else
-            lfo = modLfo.next();
-
-        auto mu = lfo * modulationDepth;
+        auto mu = (profile.lfoKind != 0 ? sineLfo.next() : modLfo.next()) * modulationDepth;
 
         if (jitterDepth > 0.0001f)
             mu += jitterLfo.next() * jitterDepth;
@@ -157,7 +149,7 @@ private:
     float crossfadeStep = 1.0f / 2880.0f;
 
     RandomLfoLanes modLfo;
-    SineLfo sineLfo[numLines];
+    SineLfoLanes sineLfo;
     RandomLfoLanes jitterLfo;
 
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
