@@ -3,6 +3,7 @@
 #include "engine/DelayLine.h"
 #include "engine/SignalMath.h"
 
+#include <algorithm>
 #include <cstdint>
 
 /** Schroeder allpass on a DelayLine: flat magnitude, smeared phase. The delay
@@ -23,6 +24,31 @@ public:
 
     /** One sample with a fractional (modulated or gliding) delay. */
     float processHermite (float x, float length) noexcept { return feed (x, line.readHermite (length)); }
+
+    /** process over a block, in stretches no longer than the delay, so that
+        every read of a stretch reaches behind it and the stretch runs as one
+        pass: the same samples as process one by one. */
+    void processBlock (const float* in, float* out, int numSamples, std::int32_t length) noexcept
+    {
+        constexpr int maxStretch = 128;
+        const int stretch = std::min (std::max (length, 1) + 1, maxStretch);
+        float delayed[maxStretch], stored[maxStretch];
+
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const int n = std::min (stretch, numSamples - start);
+            line.readIntegerStretch (line.getWriteIndex(), length, delayed, n);
+
+            for (int k = 0; k < n; ++k)
+            {
+                const float v = in[start + k] + g * delayed[k];
+                stored[k] = nerio::dsp::flushTiny (v);
+                out[start + k] = delayed[k] - g * v;
+            }
+
+            line.writeStretch (stored, n);
+        }
+    }
 
     /** The line itself, for blocks that tap into the allpass buffer. */
     const DelayLine& getLine() const noexcept { return line; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -8,12 +10,14 @@ namespace nerio::dsp
 {
     /** The four-point cubic Hermite (Catmull-Rom) interpolation between y0 and
         its older neighbour y1 at fraction t, from the newer neighbour ym1 and
-        the next older y2. At t = 0 it is y0. */
-    inline float hermite (float ym1, float y0, float y1, float y2, float t) noexcept
+        the next older y2. At t = 0 it is y0. The same arithmetic serves a float
+        or a vector of lanes. */
+    template <typename Value>
+    NERIO_LANES_INLINE Value hermite (Value ym1, Value y0, Value y1, Value y2, Value t) noexcept
     {
-        const float c1 = (y1 - ym1) * 0.5f;
-        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        const Value c1 = (y1 - ym1) * 0.5f;
+        const Value c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const Value c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
         return ((c3 * t + c2) * t + c1) * t + y0;
     }
 }
@@ -54,6 +58,24 @@ public:
         return samples[static_cast<std::size_t> ((writeIndex - d - 1) & mask)];
     }
 
+    /** out[k] = readInteger (delay) as it read when the write index stood at
+        position + k, for k below numSamples: plain consecutive loads. Every
+        sample read must already be written and not yet overwritten. */
+    void readIntegerStretch (std::int32_t position, std::int32_t delay, float* out, int numSamples) const noexcept
+    {
+        const auto d = delay < 1 ? 1 : delay;
+        copyOut ((position - d - 1) & mask, out, numSamples);
+    }
+
+    /** numSamples writes in a row. */
+    void writeStretch (const float* x, int numSamples) noexcept
+    {
+        const int first = std::min (numSamples, size - writeIndex);
+        std::copy (x, x + first, samples.data() + writeIndex);
+        std::copy (x + first, x + numSamples, samples.data());
+        writeIndex = (writeIndex + numSamples) & mask;
+    }
+
     /** Four-point cubic Hermite (Catmull-Rom) read at a fractional delay of at
         least 1; a whole-number delay returns the stored sample exactly. */
     float readHermite (float delay) const noexcept { return readHermiteFrom (writeIndex, delay); }
@@ -69,6 +91,27 @@ public:
 
         // Older neighbours at i - 1 and i - 2, the newer one at i + 1.
         return nerio::dsp::hermite (at (i + 1), at (i), at (i - 1), at (i - 2), t);
+    }
+
+    /** readHermiteFrom at eight delays at once, lane by lane the same arithmetic. */
+    NERIO_LANES_INLINE nerio::dsp::Lanes readHermiteFromLanes (std::int32_t position, nerio::dsp::Lanes delay) const noexcept
+    {
+        using nerio::dsp::Lanes;
+        const Lanes d = nerio::dsp::maxLanes (delay, 1.0f);
+        Lanes ym1, y0, y1, y2, whole;
+
+        for (int lane = 0; lane < nerio::dsp::numLanes; ++lane)
+        {
+            const auto n = static_cast<std::int32_t> (d[lane]);
+            const auto i = (position - n - 1) & mask;
+            whole[lane] = static_cast<float> (n);
+            ym1[lane] = at (i + 1);
+            y0[lane] = at (i);
+            y1[lane] = at (i - 1);
+            y2[lane] = at (i - 2);
+        }
+
+        return nerio::dsp::hermite (ym1, y0, y1, y2, d - whole);
     }
 
     /** out[k] += gain[k] · readHermiteFrom (position + k + 1, delay) for k below
@@ -110,6 +153,14 @@ private:
         const float* p = samples.data() + first + 2;
         for (int k = 0; k < numSamples; ++k)
             use (k, nerio::dsp::hermite (p[k + 1], p[k], p[k - 1], p[k - 2], t));
+    }
+
+    /** numSamples stored samples from `index` on, wrapping at the end. */
+    void copyOut (std::int32_t index, float* out, int numSamples) const noexcept
+    {
+        const int first = std::min (numSamples, size - index);
+        std::copy (samples.data() + index, samples.data() + index + first, out);
+        std::copy (samples.data(), samples.data() + (numSamples - first), out + first);
     }
 
     float at (std::int32_t index) const noexcept { return samples[static_cast<std::size_t> (index & mask)]; }

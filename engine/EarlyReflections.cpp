@@ -44,6 +44,7 @@ void EarlyReflections::prepare (double newSampleRate)
     const auto needed = static_cast<std::int32_t> (longestTapSamples (sampleRate)) + 4;
     lineLeft.prepare (std::max (usual, needed));
     lineRight.prepare (std::max (usual, needed));
+    stretch = std::clamp (lineLeft.getSize() - needed - 4, 1, maxStretch);
 
     allpassLength = nerio::dsp::oddLengthFromSamples (static_cast<double> (0.0053f) * sampleRate);
     allpassLeft.prepare (allpassLength + 12);

@@ -50,13 +50,21 @@ public:
             return;
         }
 
-        for (int i = 0; i < numSamples; ++i)
+        // A stretch is written first, then each tap is read over it (a tap
+        // reaches at least one sample back, and never as far as the stretch
+        // writes ahead); the allpasses then run over the block.
+        for (int start = 0; start < numSamples; start += stretch)
         {
-            lineLeft.write (inL[i]);
-            lineRight.write (inR[i]);
-            outL[i] = allpassLeft.process (sumWholeTaps (lineLeft, 0), allpassLength);
-            outR[i] = allpassRight.process (sumWholeTaps (lineRight, 1), allpassLength);
+            const int n = std::min (stretch, numSamples - start);
+            const auto position = lineLeft.getWriteIndex();
+            lineLeft.writeStretch (inL + start, n);
+            lineRight.writeStretch (inR + start, n);
+            sumWholeTaps (lineLeft, 0, position, outL + start, n);
+            sumWholeTaps (lineRight, 1, position, outR + start, n);
         }
+
+        allpassLeft.processBlock (outL, outL, numSamples, allpassLength);
+        allpassRight.processBlock (outR, outR, numSamples, allpassLength);
     }
 
     float getTargetDelay (int channel, int tap) const noexcept { return targetDelay[channel][tap]; }
@@ -91,17 +99,26 @@ private:
         return true;
     }
 
-    float sumWholeTaps (const DelayLine& line, int channel) const noexcept
+    /** Every settled tap of one channel, added in tap order, over a stretch
+        written from `position` on (each read after its own sample's write). */
+    void sumWholeTaps (const DelayLine& line, int channel, std::int32_t position, float* out, int numSamples) const noexcept
     {
-        float sum = 0.0f;
+        float tap[maxStretch];
+        std::fill (out, out + numSamples, 0.0f);
 
         for (int k = 0; k < numTaps; ++k)
-            sum += gain[channel][k] * line.readInteger (wholeDelay[channel][k]);
+        {
+            line.readIntegerStretch (position + 1, wholeDelay[channel][k], tap, numSamples);
 
-        return sum;
+            for (int i = 0; i < numSamples; ++i)
+                out[i] += gain[channel][k] * tap[i];
+        }
     }
 
+    static constexpr int maxStretch = 128;
+
     double sampleRate = 48000.0;
+    int stretch = 1;            // samples written ahead of their reads: never past the longest tap's reach
     int shownSpace = -1;        // the space and size the taps were last computed for
     float shownSize = 0.0f;
     std::int32_t wholeDelay[2][numTaps] {};

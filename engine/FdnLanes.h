@@ -2,6 +2,7 @@
 
 #include "engine/BandLossFilter.h"
 #include "engine/DelayLine.h"
+#include "engine/Lanes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,8 +13,6 @@
     line while each lane's arithmetic stays in the order of a single line. */
 namespace nerio::dsp
 {
-    inline constexpr int numLanes = 8;
-
     /** Eight delay lines of one length, each stored on its own, followed by
         a copy of its first three samples: the four neighbours a Hermite read
         needs always sit side by side, so every lane reads them with one
@@ -75,23 +74,22 @@ namespace nerio::dsp
 
         /** readHermite for every lane at once, delays at least 1: the same
             arithmetic lane by lane, laid out so one instruction serves all eight. */
-        void readHermiteLanes (const float* delay, float* out) const noexcept
+        NERIO_LANES_INLINE Lanes readHermiteLanes (Lanes delay) const noexcept
         {
-            float ym1[numLanes], y0[numLanes], y1[numLanes], y2[numLanes], t[numLanes];
+            Lanes ym1, y0, y1, y2, whole;
 
             for (int i = 0; i < numLanes; ++i)
             {
                 const auto n = static_cast<std::int32_t> (delay[i]);
                 const float* p = laneData (i) + ((writeIndex - n - 3) & mask);
-                t[i] = delay[i] - static_cast<float> (n);
+                whole[i] = static_cast<float> (n);
                 y2[i] = p[0];
                 y1[i] = p[1];
                 y0[i] = p[2];
                 ym1[i] = p[3];
             }
 
-            for (int i = 0; i < numLanes; ++i)
-                out[i] = hermite (ym1[i], y0[i], y1[i], y2[i], t[i]);
+            return hermite (ym1, y0, y1, y2, delay - whole);
         }
 
     private:
@@ -119,6 +117,21 @@ namespace nerio::dsp
         float a1[numSections][numLanes] {}, a2[numSections][numLanes] {};
         float s1[numSections][numLanes] {}, s2[numSections][numLanes] {};
         float gain[numLanes] {};
+
+        /** BandLossFilter::process in every lane. */
+        NERIO_LANES_INLINE Lanes process (Lanes x) noexcept
+        {
+            for (int k = 0; k < numSections; ++k)
+            {
+                const Lanes state1 = loadLanes (s1[k]), state2 = loadLanes (s2[k]);
+                const Lanes out = loadLanes (b0[k]) * x + state1;
+                storeLanes (s1[k], loadLanes (b1[k]) * x - loadLanes (a1[k]) * out + state2);
+                storeLanes (s2[k], loadLanes (b2[k]) * x - loadLanes (a2[k]) * out);
+                x = out;
+            }
+
+            return x * loadLanes (gain);
+        }
 
         /** Takes lane i's coefficients from a designed filter; the states stay. */
         void setLane (int lane, const BandLossFilter& filter) noexcept

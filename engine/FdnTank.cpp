@@ -78,26 +78,24 @@ void FdnTank::loadProfile (int space) noexcept
 
         if (profile.lfoKind != 0)
         {
-            sineLfo[i].sampleRate = sampleRate;
-            sineLfo[i].phase = index * 0.125f;
-            sineLfo[i].setRate ((1.0f + 0.11f * index) * profile.lfoRate);
+            sineLfo.sampleRate = sampleRate;
+            sineLfo.phase[i] = index * 0.125f;
+            sineLfo.setRate (i, (1.0f + 0.11f * index) * profile.lfoRate);
         }
         else
         {
             const float f = std::max ((1.0f + 0.13f * index) * profile.lfoRate, 0.01f);
-            auto& lfo = modLfo[i];
-            lfo.sampleRate = sampleRate;
-            lfo.hold = lfo.countdown = std::max (static_cast<std::int32_t> (std::floor (sampleRate / f)), 1);
-            lfo.coefficient = 1.0f - std::exp (static_cast<float> (-2.0 * twoPi * f / sampleRate));
-            lfo.seed (profile.seed + static_cast<std::uint32_t> (i) * 0x68E31DA4u);
+            modLfo.sampleRate = sampleRate;
+            modLfo.hold[i] = modLfo.countdown[i] = std::max (static_cast<std::int32_t> (std::floor (sampleRate / f)), 1);
+            modLfo.coefficient[i] = 1.0f - std::exp (static_cast<float> (-2.0 * twoPi * f / sampleRate));
+            modLfo.seed (i, profile.seed + static_cast<std::uint32_t> (i) * 0x68E31DA4u);
         }
 
         // A fast, faint random wobble for the older eras.
-        auto& jitter = jitterLfo[i];
-        jitter.sampleRate = sampleRate;
-        jitter.hold = jitter.countdown = std::max (static_cast<std::int32_t> (std::floor (sampleRate / 700.0)), 1);
-        jitter.coefficient = 1.0f - std::exp (static_cast<float> (-twoPi * 1400.0 / sampleRate));
-        jitter.seed ((static_cast<std::uint32_t> (i) + 0x1234567u) ^ profile.seed);
+        jitterLfo.sampleRate = sampleRate;
+        jitterLfo.hold[i] = jitterLfo.countdown[i] = std::max (static_cast<std::int32_t> (std::floor (sampleRate / 700.0)), 1);
+        jitterLfo.coefficient[i] = 1.0f - std::exp (static_cast<float> (-twoPi * 1400.0 / sampleRate));
+        jitterLfo.seed (i, (static_cast<std::uint32_t> (i) + 0x1234567u) ^ profile.seed);
     }
 
     depthBase = profile.depthSamples * static_cast<float> (sampleRate / 48000.0);
@@ -122,166 +120,76 @@ void FdnTank::clear() noexcept
     lineMean = 0.0f;
 }
 
-void FdnTank::setParameters (const TankParameters& p) noexcept
-{
-    params = p;
-    const float midDecay = std::max (p.bandDecay[2], 0.05f);
-
-    // The mean loop never exceeds a quarter of the Mid decay: a longer loop
-    // could not reach its decay with fewer than four passes.
-    float lengthSum = 0.0f;
-    for (float length : baseLength)
-        lengthSum += length;
-
-    const float meanLine = static_cast<float> (lengthSum / (8.0 * sampleRate));
-    const float cap = midDecay / (4.0f * std::max (meanLine, 0.001f));
-    effectiveSize = std::max (std::min (p.sizeScale, cap), 0.35f);
-
-    const bool holdLengths = p.freeze > 0.5f;
-
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float wanted = holdLengths ? std::round (currentLength[i]) : baseLength[i] * effectiveSize;
-        allpassTarget[i] = static_cast<float> (allpassLength[i]);
-
-        if (crossfade[i] >= 1.0f)
-        {
-            const float h = std::max (wanted, 4.0f);
-
-            if (std::abs (h - targetLength[i]) > 0.25f)
-            {
-                targetLength[i] = h;
-
-                // Large jumps crossfade; small ones glide (in process).
-                if (std::abs (h - currentLength[i]) > 32.0f)
-                {
-                    previousLength[i] = currentLength[i];
-                    currentLength[i] = h;
-                    crossfade[i] = 0.0f;
-                }
-            }
-        }
-    }
-
-    const float diffusionLimit = 0.25f + 0.45f * p.diffusion;
-
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float seconds = allpassTarget[i] / static_cast<float> (sampleRate);
-        const float g = std::min (nerio::dsp::allpassGainForDecay (seconds, 0.25f * midDecay), diffusionLimit);
-        allpassGain[i] = (i & 1) == 0 ? g : -g;
-    }
-
-    inputAllpasses[0].setCoefficient (0.1f + 0.55f * p.diffusion);
-    inputAllpasses[1].setCoefficient (-(0.1f + 0.5f * p.diffusion));
-
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float rate = (1.0f + 0.11f * static_cast<float> (i)) * profile.lfoRate * p.rateScale;
-
-        if (profile.lfoKind != 0)
-            sineLfo[i].setRate (rate);
-        else
-            modLfo[i].setRate (rate);
-    }
-
-    modulationDepth = p.depthScale * depthBase * (1.0f - p.freeze);
-    jitterDepth = static_cast<float> (sampleRate / 48000.0) * 1.5f * p.eraAmount;
-
-    if (losses.refitDue (p.bandDecay, effectiveSize))
-        refitLosses();
-
-    // Freeze fades the losses out so the loop sustains.
-    losses.glide (1.0f - p.freeze, [this] (int i, const float* gainsDb)
-    {
-        lossFilters[i].setGains (gainsDb);
-        loss.setLane (i, lossFilters[i]);
-    });
-
-    loss.flushStates();
-
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float shortWeight = 1.15f - 0.05f * static_cast<float> (i);
-        const float longWeight = 0.80f + 0.05f * static_cast<float> (i);
-        outputGain[i] = shortWeight + (longWeight - shortWeight) * p.bloom;
-    }
-
-    inputBlend = 0.85f * p.bloom;
-
-    regen.setParameters (p);
-}
-
-void FdnTank::refitLosses() noexcept
-{
-    losses.markFitted (params.bandDecay, effectiveSize);
-
-    for (int i = 0; i < numLines; ++i)
-    {
-        // Samples once around the loop: the line plus its allpass.
-        const float loop = baseLength[i] * effectiveSize + allpassTarget[i];
-        float targets[numBands];
-
-        for (int b = 0; b < numBands; ++b)
-            targets[b] = nerio::dsp::lossPerPassDb (loop, params.bandDecay[b], static_cast<float> (sampleRate));
-
-        lossFilters[i].fitGains (targets, losses.fitFor (i));
-    }
-}
-
 namespace
 {
-    /** In place: x = H·x/√8 with H the natural-order Sylvester Hadamard matrix. */
-    inline void hadamard (float* x) noexcept
-    {
-        for (int half = 1; half < FdnTank::numLines; half <<= 1)
-            for (int i = 0; i < FdnTank::numLines; i += half << 1)
-                for (int j = i; j < i + half; ++j)
-                {
-                    const float a = x[j];
-                    const float b = x[j + half];
-                    x[j] = a + b;
-                    x[j + half] = a - b;
-                }
+    using nerio::dsp::Lanes;
 
-        for (int i = 0; i < FdnTank::numLines; ++i)
-            x[i] *= 0.353553385f;
+    /** x = H·x/√8 with H the natural-order Sylvester Hadamard matrix: three
+        butterfly stages, each adding and subtracting lanes `half` apart. */
+    inline __attribute__ ((always_inline)) Lanes hadamard (Lanes x) noexcept
+    {
+        using Index = std::int32_t __attribute__ ((vector_size (32)));
+
+        const auto stage = [] (Lanes v, Index first, Index second, Index pick) __attribute__ ((always_inline))
+        {
+            const Lanes a = __builtin_shuffle (v, first), b = __builtin_shuffle (v, second);
+            return __builtin_shuffle (a + b, a - b, pick);
+        };
+
+        x = stage (x, Index { 0, 0, 2, 2, 4, 4, 6, 6 }, Index { 1, 1, 3, 3, 5, 5, 7, 7 }, Index { 0, 9, 2, 11, 4, 13, 6, 15 });
+        x = stage (x, Index { 0, 1, 0, 1, 4, 5, 4, 5 }, Index { 2, 3, 2, 3, 6, 7, 6, 7 }, Index { 0, 1, 10, 11, 4, 5, 14, 15 });
+        x = stage (x, Index { 0, 1, 2, 3, 0, 1, 2, 3 }, Index { 4, 5, 6, 7, 4, 5, 6, 7 }, Index { 0, 1, 2, 3, 12, 13, 14, 15 });
+        return x * 0.353553385f;
     }
+
+    constexpr float regenSign[FdnTank::numLines] { 0.35f, -0.35f, 0.35f, -0.35f, 0.35f, -0.35f, 0.35f, -0.35f };
 }
 
 template <bool steady>
-inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float& outL, float& outR) noexcept
+inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float y, float* weightedColumns, int k) noexcept
 {
-    // Input diffusion: a mono blend through two allpasses, mixed in by bloom.
-    const float y = inputAllpasses[1].process (inputAllpasses[0].process ((inL + inR) * 0.5f, inputLength[0]),
-                                               inputLength[1]);
+    using nerio::dsp::loadLanes;
+    using nerio::dsp::storeLanes;
+
+    // The input, with its diffused mono blend y mixed in by bloom.
     const float l = (1.0f - inputBlend) * inL + inputBlend * y;
     const float r = (1.0f - inputBlend) * inR + inputBlend * y;
-    const float injection[numLines] { l, -l, l, -l, r, r, -r, -r };
+    const Lanes injection { l, -l, l, -l, r, r, -r, -r };
 
     const float regenIn = regen.process (lineMean);
     const bool frozen = ! steady && params.freeze > 0.999f;
-    float tap[numLines];
+    Lanes tap;
 
-    if constexpr (steady)
+    if (! frozen)
     {
-        float mu[numLines];
+        // Every line reads at its modulated, gliding length; a line in a
+        // crossfade holds its new length and blends in from its old one.
+        const Lanes mu = nextModulationLanes();
 
-        for (int i = 0; i < numLines; ++i)
-            mu[i] = nextModulation (i);
+        const Lanes length = loadLanes (currentLength);
+        Lanes glided = length + nerio::dsp::clampLanes (loadLanes (targetLength) - length, -0.02f, 0.02f);
 
-        for (int i = 0; i < numLines; ++i)
-            currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
+        if constexpr (! steady)
+            for (int i = 0; i < numLines; ++i)
+                if (crossfade[i] < 1.0f)
+                    glided[i] = length[i];
 
-        float delay[numLines];
+        storeLanes (currentLength, glided);
+        tap = lines.readHermiteLanes (nerio::dsp::maxLanes (mu + glided, 1.0f));
 
-        for (int i = 0; i < numLines; ++i)
-            delay[i] = std::max (mu[i] + currentLength[i], 1.0f);
-
-        lines.readHermiteLanes (delay, tap);
+        if constexpr (! steady)
+            for (int i = 0; i < numLines; ++i)
+                if (crossfade[i] < 1.0f)
+                {
+                    const float c = crossfade[i];
+                    crossfade[i] = std::min (c + crossfadeStep, 1.0f);
+                    const float b = lines.readHermite (i, std::max (mu[i] + previousLength[i], 1.0f));
+                    tap[i] = b + (3.0f - 2.0f * c) * c * c * (tap[i] - b);
+                }
     }
     else
     {
+        // Frozen: the lines hold still; a crossfade under way completes.
         for (int i = 0; i < numLines; ++i)
         {
             if (crossfade[i] < 1.0f)
@@ -293,12 +201,6 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
                 const float b = lines.readHermite (i, std::max (mu + previousLength[i], 1.0f));
                 tap[i] = b + (3.0f - 2.0f * c) * c * c * (a - b);
             }
-            else if (! frozen)
-            {
-                currentLength[i] += std::clamp (targetLength[i] - currentLength[i], -0.02f, 0.02f);
-                const float mu = nextModulation (i);
-                tap[i] = lines.readHermite (i, std::max (mu + currentLength[i], 1.0f));
-            }
             else
             {
                 tap[i] = lines.readInteger (i, static_cast<std::int32_t> (std::floor (currentLength[i])));
@@ -306,86 +208,114 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
         }
     }
 
-    float sumL = 0.0f, sumR = 0.0f, sum = 0.0f;
+    // The weighted taps wait for the outputs, which add them over the
+    // stretch; the mean (lane after lane, in line order) is only heard by a
+    // running regeneration, and otherwise taken from the stretch's last sample.
+    const Lanes weighted = tap * loadLanes (outputGain);
 
     for (int i = 0; i < numLines; ++i)
-    {
-        const float weighted = tap[i] * outputGain[i];
-        sumL += outputSignLeft[i] * weighted;
-        sumR += outputSignRight[i] * weighted;
-        sum += tap[i];
-    }
+        weightedColumns[i * maxStretch + k] = weighted[i];
 
-    outL = 0.4f * sumL;
-    outR = 0.4f * sumR;
-    lineMean = sum / 8.0f;
+    if (regenActive)
+        lineMean = meanOf (tap);
+    else
+        nerio::dsp::storeLanes (lastTap, tap);
 
-    hadamard (tap);
+    tap = hadamard (tap);
 
-    float delayed[numLines];
+    Lanes position = loadLanes (allpassCurrent);
+    position += nerio::dsp::clampLanes (loadLanes (allpassTarget) - position, -0.02f, 0.02f);
+    storeLanes (allpassCurrent, position);
 
-    for (int i = 0; i < numLines; ++i)
-        allpassCurrent[i] += std::clamp (allpassTarget[i] - allpassCurrent[i], -0.02f, 0.02f);
+    Lanes delayed {};
 
     if (frozen || (steady && allpassesWhole))
     {
         // A Hermite read at a whole-number delay is the stored sample itself.
         for (int i = 0; i < numLines; ++i)
-            delayed[i] = lineAllpasses.readInteger (i, static_cast<std::int32_t> (std::floor (allpassCurrent[i])));
+            delayed[i] = lineAllpasses.readInteger (i, static_cast<std::int32_t> (std::floor (position[i])));
     }
     else
     {
         for (int i = 0; i < numLines; ++i)
-            delayed[i] = lineAllpasses.readHermite (i, allpassCurrent[i]);
+            delayed[i] = lineAllpasses.readHermite (i, position[i]);
     }
 
     // The line allpasses (storing near-silence as 0, like every recirculating
     // path), then the band losses, section by section in all lanes at once.
-    float stored[numLines], x[numLines];
+    const Lanes gain = loadLanes (allpassGain);
+    const Lanes u = tap + 0.35f * injection + regenIn * loadLanes (regenSign);
+    const Lanes v = u + gain * delayed;
+    float stored[numLines];
 
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float u = tap[i] + 0.35f * injection[i] + regenIn * ((i & 1) == 0 ? 0.35f : -0.35f);
-        const float v = u + allpassGain[i] * delayed[i];
-        stored[i] = nerio::dsp::flushTiny (v);
-        x[i] = delayed[i] - allpassGain[i] * v;
-    }
-
+    storeLanes (stored, nerio::dsp::flushTinyLanes (v));
     lineAllpasses.write (stored);
 
-    for (int k = 0; k < nerio::dsp::LossLanes::numSections; ++k)
-        for (int i = 0; i < numLines; ++i)
-        {
-            const float out = loss.b0[k][i] * x[i] + loss.s1[k][i];
-            loss.s1[k][i] = loss.b1[k][i] * x[i] - loss.a1[k][i] * out + loss.s2[k][i];
-            loss.s2[k][i] = loss.b2[k][i] * x[i] - loss.a2[k][i] * out;
-            x[i] = out;
-        }
-
-    for (int i = 0; i < numLines; ++i)
-        stored[i] = nerio::dsp::flushTiny (x[i] * loss.gain[i]);
-
+    storeLanes (stored, nerio::dsp::flushTinyLanes (loss.process (delayed - gain * v)));
     lines.write (stored);
 }
 
 template <bool steady>
 inline __attribute__ ((always_inline)) void FdnTank::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    for (int n = 0; n < numSamples; ++n)
-        step<steady> (inL[n], inR[n], outL[n], outR[n]);
+    float diffused[maxStretch], weightedColumns[numLines * maxStretch];
+    regenActive = regen.isActive();
+
+    for (int start = 0; start < numSamples; start += maxStretch)
+    {
+        const int n = std::min (maxStretch, numSamples - start);
+
+        // Input diffusion: a mono blend through two allpasses, each run over the stretch.
+        for (int i = 0; i < n; ++i)
+            diffused[i] = (inL[start + i] + inR[start + i]) * 0.5f;
+
+        inputAllpasses[0].processBlock (diffused, diffused, n, inputLength[0]);
+        inputAllpasses[1].processBlock (diffused, diffused, n, inputLength[1]);
+
+        for (int i = 0; i < n; ++i)
+            step<steady> (inL[start + i], inR[start + i], diffused[i], weightedColumns, i);
+
+        if (! regenActive)
+            lineMean = meanOf (lastTap);
+
+        // Each output adds its lines in line order, over the whole stretch at once.
+        float* left = outL + start;
+        float* right = outR + start;
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+
+        for (int line = 0; line < numLines; ++line)
+        {
+            const float* column = weightedColumns + line * maxStretch;
+
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] += outputSignLeft[line] * column[i];
+                right[i] += outputSignRight[line] * column[i];
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = 0.4f * left[i];
+            right[i] = 0.4f * right[i];
+        }
+    }
 }
 
+template <bool steady>
 void FdnTank::runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    run<true> (inL, inR, outL, outR, numSamples);
+    run<steady> (inL, inR, outL, outR, numSamples);
 }
 
+template <bool steady>
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__ ((target ("avx2")))
 #endif
 void FdnTank::runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    run<true> (inL, inR, outL, outR, numSamples);
+    run<steady> (inL, inR, outL, outR, numSamples);
 }
 
 void FdnTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
@@ -401,10 +331,10 @@ void FdnTank::processBlock (const float* inL, const float* inR, float* outL, flo
                       && allpassTarget[i] == std::floor (allpassTarget[i]);
     }
 
-    if (! steady)
-        run<false> (inL, inR, outL, outR, numSamples);
-    else if (nerio::dsp::useWideInstructions())
-        runWide (inL, inR, outL, outR, numSamples);
+    const bool wide = nerio::dsp::useWideInstructions();
+
+    if (steady)
+        wide ? runWide<true> (inL, inR, outL, outR, numSamples) : runBaseline<true> (inL, inR, outL, outR, numSamples);
     else
-        runBaseline (inL, inR, outL, outR, numSamples);
+        wide ? runWide<false> (inL, inR, outL, outR, numSamples) : runBaseline<false> (inL, inR, outL, outR, numSamples);
 }

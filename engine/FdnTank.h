@@ -47,9 +47,9 @@ public:
         moved) and the regeneration layer. */
     void setParameters (const TankParameters& p) noexcept;
 
-    /** A block of samples. While every line is settled and the tank is not
-        frozen, the eight lines run as eight lanes of one instruction stream
-        (AVX2 where the processor has it); the result is the same either way. */
+    /** A block of samples. The eight lines run as eight lanes of one
+        instruction stream (AVX2 where the processor has it); the result is the
+        same either way. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** One stereo sample. */
@@ -69,9 +69,23 @@ public:
     const BandLossFilter& getLossFilter (int line) const noexcept { return lossFilters[line]; }
 
 private:
-    /** One sample; `steady` when no line crossfades and the tank is not frozen. */
+    /** One sample with its diffused mono input y: its weighted taps go to
+        column k of weightedColumns (eight columns of maxStretch); `steady` when
+        no line crossfades and the tank is not frozen. */
     template <bool steady>
-    void step (float inL, float inR, float& outL, float& outR) noexcept;
+    void step (float inL, float inR, float y, float* weightedColumns, int k) noexcept;
+
+    /** The taps' mean, added lane after lane in line order. */
+    template <typename Taps>
+    static float meanOf (const Taps& tap) noexcept
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < numLines; ++i)
+            sum += tap[i];
+        return sum / 8.0f;
+    }
+
+    static constexpr int maxStretch = 128;
 
     template <bool steady>
     void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
@@ -79,19 +93,40 @@ private:
     /** The line's modulation in samples; advances its modulators. */
     float nextModulation (int i) noexcept
     {
-        float mu = (profile.lfoKind != 0 ? sineLfo[i].next() : modLfo[i].next()) * modulationDepth;
+        float mu = (profile.lfoKind != 0 ? sineLfo.next (i) : modLfo.next (i)) * modulationDepth;
 
         if (jitterDepth > 0.0001f)
-            mu += jitterLfo[i].next() * jitterDepth;
+            mu += jitterLfo.next (i) * jitterDepth;
 
         return mu;
     }
 
+    /** nextModulation for every line at once. */
+    NERIO_LANES_INLINE nerio::dsp::Lanes nextModulationLanes() noexcept
+    {
+        auto mu = (profile.lfoKind != 0 ? sineLfo.next() : modLfo.next()) * modulationDepth;
+
+        if (jitterDepth > 0.0001f)
+            mu += jitterLfo.next() * jitterDepth;
+
+        return mu;
+    }
+
+    template <bool steady>
     void runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    template <bool steady>
     void runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** Steps 1 to 4 of a load: the row, lengths, modulators and fit state. */
     void loadProfile (int space) noexcept;
+
+    // setParameters, stage by stage.
+    void setInput (float diffusion, float bloom) noexcept;
+    void setLineLengths (float sizeScale, float midDecay, bool holdLengths) noexcept;
+    void setModulation (float rateScale, float depthScale, float freeze, float eraAmount) noexcept;
+    void setLineAllpasses (float diffusion, float midDecay) noexcept;
+    void setLosses() noexcept;
+    void setOutputWeights (float bloom) noexcept;
 
     void refitLosses() noexcept;
 
@@ -113,9 +148,9 @@ private:
     float crossfade[numLines] {};
     float crossfadeStep = 1.0f / 2880.0f;
 
-    RandomLfo modLfo[numLines];
-    SineLfo sineLfo[numLines];
-    RandomLfo jitterLfo[numLines];
+    RandomLfoLanes modLfo;
+    SineLfoLanes sineLfo;
+    RandomLfoLanes jitterLfo;
 
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
     nerio::dsp::LossLanes loss;
@@ -130,5 +165,7 @@ private:
     float depthBase = 7.0f, modulationDepth = 7.0f, jitterDepth = 0.0f;
 
     RegenerationLayer regen;
+    bool regenActive = false;   // the regeneration runs in this block
     float lineMean = 0.0f;
+    float lastTap[numLines] {};   // the taps of a stretch's last sample
 };

@@ -32,6 +32,9 @@ void GrainPitchShifter::setInterval (const Interval& interval) noexcept
     ratio[0] = interval.ratio[0];
     ratio[1] = interval.ratio[1];
     voices = interval.voices;
+
+    for (int g = 0; g < nerio::dsp::numLanes; ++g)
+        step[g] = (1.0f - ratio[g / 4]) / window;
 }
 
 void GrainPitchShifter::resetPhases() noexcept

@@ -1,6 +1,7 @@
 #include "engine/NonlinTank.h"
 
 #include "engine/SignalMath.h"
+#include "engine/WideInstructions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,20 +112,64 @@ void NonlinTank::writeStretch (const float* inL, const float* inR, int numSample
     }
 }
 
-void NonlinTank::tapSums (int channel, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept
+inline __attribute__ ((always_inline)) void NonlinTank::glideTaps (int channel, int first, const DelayLine& line, std::int32_t position,
+                                                                   float* out, int numSamples) noexcept
+{
+    using nerio::dsp::Lanes;
+    using nerio::dsp::numLanes;
+
+    // Eight taps side by side, each exactly as on its own: the delay moves
+    // sample by sample toward its target, the gain glides.
+    float contribution[numLanes][maxStretch];
+    Lanes delay = nerio::dsp::loadLanes (currentDelay[channel] + first);
+    Lanes gain = nerio::dsp::loadLanes (currentGain[channel] + first);
+    const Lanes wanted = nerio::dsp::loadLanes (targetDelay[channel] + first);
+    const Lanes gainTarget = nerio::dsp::loadLanes (targetGain[channel] + first);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        delay = delay < wanted - 0.05f ? delay + 0.05f : (delay > wanted + 0.05f ? delay - 0.05f : wanted);
+        gain += (gainTarget - gain) * 0.02f;
+        const Lanes c = gain * line.readHermiteFromLanes (position + i + 1, delay);
+
+        for (int lane = 0; lane < numLanes; ++lane)
+            contribution[lane][i] = c[lane];
+    }
+
+    nerio::dsp::storeLanes (currentDelay[channel] + first, delay);
+    nerio::dsp::storeLanes (currentGain[channel] + first, gain);
+
+    // Added in tap order, as every tap adds.
+    for (int lane = 0; lane < numLanes; ++lane)
+        for (int i = 0; i < numSamples; ++i)
+            out[i] += contribution[lane][i];
+}
+
+inline __attribute__ ((always_inline)) void NonlinTank::tapSums (int channel, const DelayLine& line, std::int32_t position,
+                                                                 float* out, int numSamples) noexcept
 {
     std::fill (out, out + numSamples, 0.0f);
     float gains[maxStretch];
 
-    for (int k = 0; k < numTaps; ++k)
+    for (int first = 0; first < numTaps; first += nerio::dsp::numLanes)
     {
-        float& delay = currentDelay[channel][k];
-        const float wanted = targetDelay[channel][k];
-        float& gain = currentGain[channel][k];
-        const float gainTarget = targetGain[channel][k];
+        bool resting = true;
 
-        if (delay == wanted)
+        for (int k = first; k < first + nerio::dsp::numLanes; ++k)
+            resting = resting && currentDelay[channel][k] == targetDelay[channel][k];
+
+        if (! resting)
         {
+            glideTaps (channel, first, line, position, out, numSamples);
+            continue;
+        }
+
+        // Every delay has settled: each tap is read over the whole stretch.
+        for (int k = first; k < first + nerio::dsp::numLanes; ++k)
+        {
+            float& gain = currentGain[channel][k];
+            const float gainTarget = targetGain[channel][k];
+
             if (gain + (gainTarget - gain) * 0.02f == gain)
             {
                 // The glide has come to rest: it would give this gain for ever.
@@ -139,27 +184,13 @@ void NonlinTank::tapSums (int channel, const DelayLine& line, std::int32_t posit
                 }
             }
 
-            line.accumulateHermite (position, delay, gains, out, numSamples);
-            continue;
-        }
-
-        // Still gliding: the delay moves sample by sample.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (delay < wanted - 0.05f)
-                delay += 0.05f;
-            else if (delay > wanted + 0.05f)
-                delay -= 0.05f;
-            else
-                delay = wanted;
-
-            gain += (gainTarget - gain) * 0.02f;
-            out[i] += gain * line.readHermiteFrom (position + i + 1, delay);
+            line.accumulateHermite (position, currentDelay[channel][k], gains, out, numSamples);
         }
     }
 }
 
-void NonlinTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+inline __attribute__ ((always_inline)) void NonlinTank::run (const float* inL, const float* inR, float* outL, float* outR,
+                                                             int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += stretch)
     {
@@ -169,4 +200,25 @@ void NonlinTank::processBlock (const float* inL, const float* inR, float* outL, 
         tapSums (0, lineLeft, position, outL + start, n);
         tapSums (1, lineRight, position, outR + start, n);
     }
+}
+
+void NonlinTank::runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    run (inL, inR, outL, outR, numSamples);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2")))
+#endif
+void NonlinTank::runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    run (inL, inR, outL, outR, numSamples);
+}
+
+void NonlinTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    if (nerio::dsp::useWideInstructions())
+        runWide (inL, inR, outL, outR, numSamples);
+    else
+        runBaseline (inL, inR, outL, outR, numSamples);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/AllpassDelay.h"
 #include "engine/DelayLine.h"
+#include "engine/Lanes.h"
 
 #include <cstdint>
 
@@ -50,7 +51,16 @@ private:
     /** Adds every tap of one channel over a stretch written from `position` on. */
     void tapSums (int channel, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept;
 
+    /** Adds eight taps from `first` on, at least one of them with its delay still gliding, as eight lanes. */
+    void glideTaps (int channel, int first, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept;
+
+    /** processBlock's body; the lanes take AVX2 where the processor has it, and give the same samples either way. */
+    void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    void runBaseline (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    void runWide (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     static constexpr int maxStretch = 128;
+    static_assert (numTaps % nerio::dsp::numLanes == 0);
 
     double sampleRate = 48000.0;
     int stretch = 1;   // samples written ahead of their reads: never past the oldest tap's reach

@@ -81,6 +81,9 @@ private:
     /** The chain runs stage by stage over stretches of at most this many samples. */
     static constexpr int chunk = 128;
 
+    /** Below this crossfade level a tank counts as silent. */
+    static constexpr float silentLevel = 0.0001f;
+
     void applyParameters (const EngineParameters& p) noexcept;
     void applySpace (Space space, float sizeScale) noexcept;
     void setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t era) noexcept;

@@ -109,3 +109,37 @@ TEST (AllpassDelay, ImpulseResponseFollowsTheSchroederForm)
     EXPECT_EQ (out[5], 1.0f - 0.25f);
     EXPECT_EQ (out[10], 0.5f * 0.75f);
 }
+
+TEST (AllpassDelay, ABlockGivesTheSamplesOfOneByOne)
+{
+    // Delays shorter and longer than a block, blocks that wrap the line; the
+    // block pass must match sample for sample.
+    const struct { int length, block; } cases[] = { { 1, 7 }, { 5, 64 }, { 127, 128 }, { 245, 128 }, { 300, 77 } };
+
+    for (const auto& c : cases)
+    {
+        AllpassDelay single, block;
+        single.prepare (c.length + 12);
+        block.prepare (c.length + 12);
+        single.setCoefficient (-0.63f);
+        block.setCoefficient (-0.63f);
+
+        std::uint32_t state = 12345;
+        std::vector<float> in (static_cast<size_t> (c.block)), out (in.size());
+
+        for (int round = 0; round < 40; ++round)
+        {
+            for (auto& x : in)
+            {
+                state = state * 1664525u + 1013904223u;
+                x = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
+            }
+
+            block.processBlock (in.data(), out.data(), c.block, c.length);
+
+            for (int k = 0; k < c.block; ++k)
+                ASSERT_EQ (out[static_cast<size_t> (k)], single.process (in[static_cast<size_t> (k)], c.length))
+                    << "length " << c.length << ", block " << c.block << ", round " << round << ", sample " << k;
+        }
+    }
+}

@@ -116,3 +116,64 @@ TEST (FdnTank, NoiseBurstNeverGrowsAcrossTheSweep)
         EXPECT_LE (tailGrowthDb (*tank, p, rate, 3.0), 0.5) << spaceNames[c.space] << " decay " << c.decay << " size " << c.size;
     }
 }
+
+TEST (FdnTank, ABlockGivesTheSamplesOfOneByOne)
+{
+    // A block runs its input diffusion in stretches and its lines as lanes:
+    // at the shortest lines, deepest modulation, lowest rate, a size jump
+    // (crossfade) and freeze, it must still match one sample at a time.
+    struct Case { int space; double sampleRate; float decay, depthScale, eraAmount; bool regen; };
+    const Case cases[] {
+        { 4, 22050.0, 0.06f, 100.0f / 35.0f, 1.0f, false },   // Ambience: the shortest lines, capped size
+        { 3, 44100.0, 0.3f, 100.0f / 35.0f, 0.5f, false },
+        { 7, 48000.0, 3.0f, 1.0f, 0.0f, true },               // Nerio with its regeneration
+        { 5, 96000.0, 8.0f, 100.0f / 35.0f, 1.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        FdnTank block, single;
+        TankParameters p;
+        std::fill (std::begin (p.bandDecay), std::end (p.bandDecay), c.decay);
+        p.depthScale = c.depthScale;
+        p.eraAmount = c.eraAmount;
+        p.regenOn = c.regen;
+        p.regenSend = 1.0f;
+        p.sizeScale = 0.5f;
+
+        for (auto* tank : { &block, &single })
+        {
+            tank->prepare (c.sampleRate);
+            tank->loadSpace (c.space);
+        }
+
+        std::uint32_t state = 99;
+        std::vector<float> inL (512), inR (512), outL (512), outR (512);
+
+        for (int round = 0; round < 60; ++round)
+        {
+            p.sizeScale = round == 20 ? 2.0f : p.sizeScale;   // a jump far enough to crossfade
+            p.freeze = round >= 40 && round < 50 ? 1.0f : 0.0f;
+
+            for (auto* tank : { &block, &single })
+                tank->setParameters (p);
+
+            for (std::size_t i = 0; i < inL.size(); ++i)
+            {
+                state = state * 1664525u + 1013904223u;
+                inL[i] = round < 30 ? static_cast<float> (state >> 8) / 8388608.0f - 1.0f : 0.0f;
+                inR[i] = round < 30 ? static_cast<float> (state & 0xFFFFu) / 32768.0f - 1.0f : 0.0f;
+            }
+
+            block.processBlock (inL.data(), inR.data(), outL.data(), outR.data(), 512);
+
+            for (std::size_t i = 0; i < inL.size(); ++i)
+            {
+                float l = 0.0f, r = 0.0f;
+                single.process (inL[i], inR[i], l, r);
+                ASSERT_EQ (outL[i], l) << spaceNames[c.space] << " at " << c.sampleRate << " Hz, round " << round << ", sample " << i;
+                ASSERT_EQ (outR[i], r) << spaceNames[c.space] << " at " << c.sampleRate << " Hz, round " << round << ", sample " << i;
+            }
+        }
+    }
+}

@@ -68,3 +68,74 @@ TEST (SineLfo, RunsOneCycleAtTheSetRate)
         ASSERT_LT (lfo.phase, 1.0f);
     }
 }
+
+TEST (RandomLfoLanes, EachLaneMovesAsItsOwnRandomLfo)
+{
+    // Different holds (one of them drawing every sample), seeds and a rate
+    // change half way: lanes stepped together and one by one match single modulators.
+    RandomLfo single[RandomLfoLanes::numLanes];
+    RandomLfoLanes together, apart;
+
+    for (int lane = 0; lane < RandomLfoLanes::numLanes; ++lane)
+    {
+        const auto seed = 1000u + 77u * static_cast<std::uint32_t> (lane);
+        const float rate = 0.3f + 900.0f * static_cast<float> (lane * lane);
+        single[lane].seed (seed);
+        single[lane].setRate (rate);
+        single[lane].countdown = single[lane].hold;
+
+        for (auto* lanes : { &together, &apart })
+        {
+            lanes->seed (lane, seed);
+            lanes->setRate (lane, rate);
+            lanes->countdown[lane] = lanes->hold[lane];
+        }
+    }
+
+    for (int i = 0; i < 30000; ++i)
+    {
+        if (i == 15000)
+            for (int lane = 0; lane < RandomLfoLanes::numLanes; ++lane)
+            {
+                single[lane].setRate (2.0f + static_cast<float> (lane));
+                together.setRate (lane, 2.0f + static_cast<float> (lane));
+                apart.setRate (lane, 2.0f + static_cast<float> (lane));
+            }
+
+        const auto lanes = together.next();
+
+        for (int lane = 0; lane < RandomLfoLanes::numLanes; ++lane)
+        {
+            const float expected = single[lane].next();
+            ASSERT_EQ (lanes[lane], expected) << "lane " << lane << ", sample " << i;
+            ASSERT_EQ (apart.next (lane), expected) << "lane " << lane << ", sample " << i;
+        }
+    }
+}
+
+TEST (SineLfoLanes, EachLaneMovesAsItsOwnSineLfo)
+{
+    SineLfo single[SineLfoLanes::numLanes];
+    SineLfoLanes together, apart;
+
+    for (int lane = 0; lane < SineLfoLanes::numLanes; ++lane)
+    {
+        const double rate = 0.5 + 97.0 * lane;   // up to hundreds of wraps
+        single[lane].phase = together.phase[lane] = apart.phase[lane] = 0.125f * static_cast<float> (lane);
+        single[lane].setRate (rate);
+        together.setRate (lane, rate);
+        apart.setRate (lane, rate);
+    }
+
+    for (int i = 0; i < 50000; ++i)
+    {
+        const auto lanes = together.next();
+
+        for (int lane = 0; lane < SineLfoLanes::numLanes; ++lane)
+        {
+            const float expected = single[lane].next();
+            ASSERT_EQ (lanes[lane], expected) << "lane " << lane << ", sample " << i;
+            ASSERT_EQ (apart.next (lane), expected) << "lane " << lane << ", sample " << i;
+        }
+    }
+}
