@@ -13,7 +13,7 @@ namespace nerio::dsp
         the next older y2. At t = 0 it is y0. The same arithmetic serves a float
         or a vector of lanes. */
     template <typename Value>
-    inline Value hermite (Value ym1, Value y0, Value y1, Value y2, Value t) noexcept
+    NERIO_LANES_INLINE Value hermite (Value ym1, Value y0, Value y1, Value y2, Value t) noexcept
     {
         const Value c1 = (y1 - ym1) * 0.5f;
         const Value c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;

@@ -80,9 +80,9 @@ void FdnTank::loadProfile (int space) noexcept
 
         if (profile.lfoKind != 0)
         {
-            sineLfo[i].sampleRate = sampleRate;
-            sineLfo[i].phase = index * 0.125f;
-            sineLfo[i].setRate ((1.0f + 0.11f * index) * profile.lfoRate);
+            sineLfo.sampleRate = sampleRate;
+            sineLfo.phase[i] = index * 0.125f;
+            sineLfo.setRate (i, (1.0f + 0.11f * index) * profile.lfoRate);
         }
         else
         {
@@ -152,7 +152,7 @@ namespace
     {
         using Index = std::int32_t __attribute__ ((vector_size (32)));
 
-        const auto stage = [] (Lanes v, Index first, Index second, Index pick)
+        const auto stage = [] (Lanes v, Index first, Index second, Index pick) __attribute__ ((always_inline))
         {
             const Lanes a = __builtin_shuffle (v, first), b = __builtin_shuffle (v, second);
             return __builtin_shuffle (a + b, a - b, pick);
@@ -168,7 +168,7 @@ namespace
 }
 
 template <bool steady>
-inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float y, float& outL, float& outR) noexcept
+inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR, float y, float* weightedColumns, int k) noexcept
 {
     using nerio::dsp::loadLanes;
     using nerio::dsp::storeLanes;
@@ -230,20 +230,18 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
         }
     }
 
-    // The outputs and the mean add lane after lane, in line order.
+    // The weighted taps wait for the outputs, which add them over the
+    // stretch; the mean (lane after lane, in line order) is only heard by a
+    // running regeneration, and otherwise taken from the stretch's last sample.
     const Lanes weighted = tap * loadLanes (outputGain);
-    float sumL = 0.0f, sumR = 0.0f, sum = 0.0f;
 
     for (int i = 0; i < numLines; ++i)
-    {
-        sumL += outputSignLeft[i] * weighted[i];
-        sumR += outputSignRight[i] * weighted[i];
-        sum += tap[i];
-    }
+        weightedColumns[i * maxStretch + k] = weighted[i];
 
-    outL = 0.4f * sumL;
-    outR = 0.4f * sumR;
-    lineMean = sum / 8.0f;
+    if (regenActive)
+        lineMean = meanOf (tap);
+    else
+        nerio::dsp::storeLanes (lastTap, tap);
 
     tap = hadamard (tap);
 
@@ -282,12 +280,12 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
 template <bool steady>
 inline __attribute__ ((always_inline)) void FdnTank::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    constexpr int stretch = 128;
-    float diffused[stretch];
+    float diffused[maxStretch], weightedColumns[numLines * maxStretch];
+    regenActive = regen.isActive();
 
-    for (int start = 0; start < numSamples; start += stretch)
+    for (int start = 0; start < numSamples; start += maxStretch)
     {
-        const int n = std::min (stretch, numSamples - start);
+        const int n = std::min (maxStretch, numSamples - start);
 
         // Input diffusion: a mono blend through two allpasses, each run over the stretch.
         for (int i = 0; i < n; ++i)
@@ -297,7 +295,33 @@ inline __attribute__ ((always_inline)) void FdnTank::run (const float* inL, cons
         inputAllpasses[1].processBlock (diffused, diffused, n, inputLength[1]);
 
         for (int i = 0; i < n; ++i)
-            step<steady> (inL[start + i], inR[start + i], diffused[i], outL[start + i], outR[start + i]);
+            step<steady> (inL[start + i], inR[start + i], diffused[i], weightedColumns, i);
+
+        if (! regenActive)
+            lineMean = meanOf (lastTap);
+
+        // Each output adds its lines in line order, over the whole stretch at once.
+        float* left = outL + start;
+        float* right = outR + start;
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+
+        for (int line = 0; line < numLines; ++line)
+        {
+            const float* column = weightedColumns + line * maxStretch;
+
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] += outputSignLeft[line] * column[i];
+                right[i] += outputSignRight[line] * column[i];
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = 0.4f * left[i];
+            right[i] = 0.4f * right[i];
+        }
     }
 }
 

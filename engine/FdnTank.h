@@ -71,10 +71,23 @@ public:
     const BandLossFilter& getLossFilter (int line) const noexcept { return lossFilters[line]; }
 
 private:
-    /** One sample with its diffused mono input y; `steady` when no line
-        crossfades and the tank is not frozen. */
+    /** One sample with its diffused mono input y: its weighted taps go to
+        column k of weightedColumns (eight columns of maxStretch); `steady` when
+        no line crossfades and the tank is not frozen. */
     template <bool steady>
-    void step (float inL, float inR, float y, float& outL, float& outR) noexcept;
+    void step (float inL, float inR, float y, float* weightedColumns, int k) noexcept;
+
+    /** The taps' mean, added lane after lane in line order. */
+    template <typename Taps>
+    static float meanOf (const Taps& tap) noexcept
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < numLines; ++i)
+            sum += tap[i];
+        return sum / 8.0f;
+    }
+
+    static constexpr int maxStretch = 128;
 
     template <bool steady>
     void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
@@ -82,7 +95,7 @@ private:
     /** The line's modulation in samples; advances its modulators. */
     float nextModulation (int i) noexcept
     {
-        float mu = (profile.lfoKind != 0 ? sineLfo[i].next() : modLfo.next (i)) * modulationDepth;
+        float mu = (profile.lfoKind != 0 ? sineLfo.next (i) : modLfo.next (i)) * modulationDepth;
 
         if (jitterDepth > 0.0001f)
             mu += jitterLfo.next (i) * jitterDepth;
@@ -93,15 +106,7 @@ private:
     /** nextModulation for every line at once. */
     NERIO_LANES_INLINE nerio::dsp::Lanes nextModulationLanes() noexcept
     {
-        nerio::dsp::Lanes lfo;
-
-        if (profile.lfoKind != 0)
-            for (int i = 0; i < numLines; ++i)
-                lfo[i] = sineLfo[i].next();
-        else
-            lfo = modLfo.next();
-
-        auto mu = lfo * modulationDepth;
+        auto mu = (profile.lfoKind != 0 ? sineLfo.next() : modLfo.next()) * modulationDepth;
 
         if (jitterDepth > 0.0001f)
             mu += jitterLfo.next() * jitterDepth;
@@ -170,7 +175,7 @@ private:
     float crossfadeStep = 1.0f / 2880.0f;
 
     RandomLfoLanes modLfo;
-    SineLfo sineLfo[numLines];
+    SineLfoLanes sineLfo;
     RandomLfoLanes jitterLfo;
 
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
@@ -191,5 +196,7 @@ private:
     float depthBase = 7.0f, modulationDepth = 7.0f, jitterDepth = 0.0f;
 
     RegenerationLayer regen;
+    bool regenActive = false;   // the regeneration runs in this block
     float lineMean = 0.0f;
+    float lastTap[numLines] {};   // the taps of a stretch's last sample
 };

@@ -82,7 +82,7 @@ void FdnTank::setModulation (float rateScale, float depthScale, float freeze, fl
         const float rate = (1.0f + 0.11f * static_cast<float> (i)) * profile.lfoRate * rateScale;
 
         if (profile.lfoKind != 0)
-            sineLfo[i].setRate (rate);
+            sineLfo.setRate (i, rate);
         else
             modLfo.setRate (i, rate);
     }

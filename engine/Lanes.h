@@ -13,6 +13,9 @@ namespace nerio::dsp
         wide enough one instruction serves all eight, otherwise two halves do. */
     using Lanes = float __attribute__ ((vector_size (numLanes * sizeof (float))));
 
+    // Lanes pass only between functions that are always inlined: a call that
+    // stayed a call between code built with and without AVX would disagree on
+    // how a lane vector is passed (so GCC's -Wpsabi note is turned off).
     #define NERIO_LANES_INLINE inline __attribute__ ((always_inline))
 
     NERIO_LANES_INLINE Lanes loadLanes (const float* p) noexcept

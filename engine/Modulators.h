@@ -129,3 +129,44 @@ struct SineLfo
 
     void setRate (double frequency) noexcept { increment = static_cast<float> (frequency / sampleRate); }
 };
+
+/** Eight sine modulators side by side: lane i moves exactly as a SineLfo with
+    lane i's phase and increment (the phases as one lane operation, the sine
+    still the library's, lane by lane). */
+struct SineLfoLanes
+{
+    static constexpr int numLanes = nerio::dsp::numLanes;
+
+    double sampleRate = 48000.0;
+    float phase[numLanes] {};
+    float increment[numLanes] {};
+
+    /** As SineLfo::setRate. */
+    void setRate (int lane, double frequency) noexcept { increment[lane] = static_cast<float> (frequency / sampleRate); }
+
+    /** Lane `lane` alone, as SineLfo::next. */
+    float next (int lane) noexcept
+    {
+        phase[lane] += increment[lane];
+        if (phase[lane] >= 1.0f)
+            phase[lane] -= 1.0f;
+
+        return std::sin (2.0f * phase[lane] * 3.1415927f);
+    }
+
+    /** Every lane, as SineLfo::next. */
+    NERIO_LANES_INLINE nerio::dsp::Lanes next() noexcept
+    {
+        using nerio::dsp::Lanes;
+        Lanes p = nerio::dsp::loadLanes (phase) + nerio::dsp::loadLanes (increment);
+        p = p >= 1.0f ? p - 1.0f : p;
+        nerio::dsp::storeLanes (phase, p);
+
+        const Lanes angle = 2.0f * p * 3.1415927f;
+        Lanes out;
+        for (int lane = 0; lane < numLanes; ++lane)
+            out[lane] = std::sin (angle[lane]);
+
+        return out;
+    }
+};

@@ -29,9 +29,12 @@ public:
 
     /** One sample: takes the mean of the tank's eight line taps of the previous
         sample and returns the injection (0 while idle, state untouched). */
+    /** False while process() returns 0 and leaves every state alone. */
+    bool isActive() const noexcept { return sendAmount > 0.0001f || feedbackAmount > 0.0001f; }
+
     NERIO_LANES_INLINE float process (float lineMean) noexcept
     {
-        if (sendAmount <= 0.0001f && feedbackAmount <= 0.0001f)
+        if (! isActive())
             return 0.0f;
 
         float s = shifter.process (sendAmount * lineMean + feedbackAmount * regenLast);

@@ -184,6 +184,22 @@ void ReverbEngine::runTank (TankType& tank, Tank which, bool inclusive, const fl
     // The tank runs while it sounds or is fading in; a fading tank that falls
     // silent stops for the rest of the chunk (its level never rises again).
     int n = 0;
+
+    if (level[which] == target[which])
+    {
+        // A settled level stays where it is (a step toward it lands on it).
+        const float settled = level[which];
+        const bool runs = inclusive ? (settled >= silentLevel || settled >= 0.5f) : (settled > silentLevel || settled > 0.5f);
+        n = runs ? numSamples : 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            tankLevel[i] = settled;
+            tankInL[i] = inL[i] * settled;
+            tankInR[i] = inR[i] * settled;
+        }
+    }
+
     for (; n < numSamples; ++n)
     {
         const bool runs = inclusive ? (level[which] >= silentLevel || target[which] >= 0.5f)

@@ -112,3 +112,30 @@ TEST (RandomLfoLanes, EachLaneMovesAsItsOwnRandomLfo)
         }
     }
 }
+
+TEST (SineLfoLanes, EachLaneMovesAsItsOwnSineLfo)
+{
+    SineLfo single[SineLfoLanes::numLanes];
+    SineLfoLanes together, apart;
+
+    for (int lane = 0; lane < SineLfoLanes::numLanes; ++lane)
+    {
+        const double rate = 0.5 + 97.0 * lane;   // up to hundreds of wraps
+        single[lane].phase = together.phase[lane] = apart.phase[lane] = 0.125f * static_cast<float> (lane);
+        single[lane].setRate (rate);
+        together.setRate (lane, rate);
+        apart.setRate (lane, rate);
+    }
+
+    for (int i = 0; i < 50000; ++i)
+    {
+        const auto lanes = together.next();
+
+        for (int lane = 0; lane < SineLfoLanes::numLanes; ++lane)
+        {
+            const float expected = single[lane].next();
+            ASSERT_EQ (lanes[lane], expected) << "lane " << lane << ", sample " << i;
+            ASSERT_EQ (apart.next (lane), expected) << "lane " << lane << ", sample " << i;
+        }
+    }
+}
