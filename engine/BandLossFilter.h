@@ -58,6 +58,9 @@ public:
     const SectionCoefficients& getSection (int k) const noexcept { return sections[k]; }
     float getBroadbandGain() const noexcept { return broadbandGain; }
 
+    /** Sets the broadband gain alone (linear), for a tank that glides it between designs. */
+    void setBroadbandGain (float gain) noexcept { broadbandGain = gain; }
+
     inline float process (float x) noexcept
     {
         for (int k = 0; k < numSections; ++k)

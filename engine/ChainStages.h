@@ -14,7 +14,8 @@
     process…() per sample, clear() on a reset. */
 
 /** A peak follower of the input that turns down the wet signal by up to
-    24 dB × amount. */
+    24 dB × amount. The amount glides over 30 ms: with the envelope up, a step
+    of it is a step of the wet level. */
 class Ducker
 {
 public:
@@ -25,29 +26,34 @@ public:
         if (sampleRate != rate || releaseMs != releaseInput)
             release = nerio::dsp::onePoleCoefficientForTime (releaseMs * 0.001, sampleRate);
 
+        const bool newRate = sampleRate != rate;
         rate = sampleRate;
         attackInput = attackMs;
         releaseInput = releaseMs;
-        depthScale = amountPercent * 0.01f * 24.0f;
+        depthScale.setTarget (amountPercent * 0.01f * 24.0f);
+
+        if (newRate)
+            depthScale.reset (static_cast<std::int32_t> (0.03 * sampleRate));
     }
 
     /** The wet gain for this sample, from the larger absolute input sample. */
     float process (float inAbs) noexcept
     {
         envelope += (inAbs - envelope) * (inAbs > envelope ? attack : release);
+        depthScale.next();
         const float depth = currentDb();
         return depth > 0.01f ? std::pow (10.0f, -depth * 0.05f) : 1.0f;
     }
 
     /** The reduction in decibels the envelope asks for now. */
-    float currentDb() const noexcept { return std::clamp (4.0f * envelope, 0.0f, 1.0f) * depthScale; }
+    float currentDb() const noexcept { return std::clamp (4.0f * envelope, 0.0f, 1.0f) * depthScale.getCurrent(); }
 
     void clear() noexcept { envelope = 0.0f; }
 
 private:
     float envelope = 0.0f;
     float attack = 1.0f, release = 1.0f;
-    float depthScale = 0.0f;   // decibels at full envelope
+    LinearRamp depthScale;   // decibels at full envelope
     double rate = 0.0;
     float attackInput = -1.0f, releaseInput = -1.0f;
 };
@@ -79,58 +85,107 @@ private:
 };
 
 /** The older eras' dulled top: two one-poles per channel in front of the
-    reverb and two behind it (15 kHz Classic, 10 kHz Vintage, off Modern). */
+    reverb and two behind it (15 kHz Classic, 10 kHz Vintage, off Modern).
+    Switching in, out or between eras fades over 30 ms (the filtered share
+    and the coefficient glide), since a jump to or from a filtered signal
+    clicks. */
 class EraColour
 {
 public:
     void prepare (double sampleRate) noexcept
     {
         rate = sampleRate;
-        shownEra = -1;
-        setCoefficient (nerio::dsp::onePoleCoefficientForFrequency (20000.0, sampleRate));
+        const auto length = static_cast<std::int32_t> (0.03 * sampleRate);
+
+        for (auto* stage : { &pre, &post })
+        {
+            stage->share.setTarget (0.0f);
+            stage->share.reset (length);
+            stage->coefficient.setTarget (nerio::dsp::onePoleCoefficientForFrequency (20000.0, sampleRate));
+            stage->coefficient.reset (length);
+        }
+
+        snapNext = true;
     }
 
     void set (std::int32_t era) noexcept
     {
-        on = era > 0;
-        if (on && era != shownEra)
+        const bool on = era > 0;
+        const float c = on ? nerio::dsp::onePoleCoefficientForFrequency (era == 1 ? 15000.0 : 10000.0, rate) : 0.0f;
+
+        for (auto* stage : { &pre, &post })
         {
-            setCoefficient (nerio::dsp::onePoleCoefficientForFrequency (era == 1 ? 15000.0 : 10000.0, rate));
-            shownEra = era;
+            if (on)
+            {
+                stage->coefficient.setTarget (c);
+
+                // Fading in from nothing: the colour starts as it is meant to be.
+                if (! stage->active())
+                    stage->coefficient.reset (static_cast<std::int32_t> (0.03 * rate));
+            }
+
+            stage->share.setTarget (on ? 1.0f : 0.0f);
+
+            // Just prepared: the era is there from the first sample.
+            if (snapNext)
+            {
+                stage->share.reset (static_cast<std::int32_t> (0.03 * rate));
+                stage->coefficient.reset (static_cast<std::int32_t> (0.03 * rate));
+            }
         }
+
+        snapNext = false;
     }
 
-    bool isOn() const noexcept { return on; }
+    /** True while the colour is on or still fading. */
+    bool isOn() const noexcept { return pre.active() || post.active(); }
 
-    void processPre (float& left, float& right) noexcept { run (pre, left, right); }
-    void processPost (float& left, float& right) noexcept { run (post, left, right); }
+    void processPre (float& left, float& right) noexcept { pre.run (left, right); }
+    void processPost (float& left, float& right) noexcept { post.run (left, right); }
 
     void clear() noexcept
     {
         for (int i = 0; i < 4; ++i)
         {
-            pre[i].clear();
-            post[i].clear();
+            pre.poles[i].clear();
+            post.poles[i].clear();
         }
     }
 
 private:
-    static void run (OnePole* poles, float& left, float& right) noexcept
+    struct Stage
     {
-        left = poles[1].process (poles[0].process (left));
-        right = poles[3].process (poles[2].process (right));
-    }
+        OnePole poles[4];   // left 1, left 2, right 1, right 2
+        LinearRamp share, coefficient;
 
-    void setCoefficient (float c) noexcept
-    {
-        for (int i = 0; i < 4; ++i)
-            pre[i].coefficient = post[i].coefficient = c;
-    }
+        bool active() const noexcept { return share.getCurrent() > 0.0f || share.getTarget() > 0.0f; }
 
-    OnePole pre[4], post[4];   // left 1, left 2, right 1, right 2
+        void run (float& left, float& right) noexcept
+        {
+            const float s = share.next();
+            const float c = coefficient.next();
+            for (auto& pole : poles)
+                pole.coefficient = c;
+
+            const float l = poles[1].process (poles[0].process (left));
+            const float r = poles[3].process (poles[2].process (right));
+
+            if (s >= 1.0f)
+            {
+                left = l;
+                right = r;
+            }
+            else
+            {
+                left += s * (l - left);
+                right += s * (r - right);
+            }
+        }
+    };
+
+    Stage pre, post;
     double rate = 48000.0;
-    std::int32_t shownEra = -1;
-    bool on = false;
+    bool snapNext = true;
 };
 
 /** Mid/side width of the wet signal with the ducker's gain, folded to mono

@@ -35,7 +35,13 @@ double EarlyReflections::longestTapSamples (double rate) noexcept
 void EarlyReflections::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    shownSpace = -1;
+    fadeStep = 1.0f / std::max (static_cast<float> (fadeSeconds * sampleRate), 1.0f);
+
+    for (auto& pattern : patterns)
+        pattern = Pattern {};
+
+    active = 0;
+    patterns[active].level = patterns[active].goal = 1.0f;
 
     // 0.29 s covers the longest tap (about 0.3 s) at the common rates only by
     // the slack of the power-of-two rounding; the tap itself plus the Hermite
@@ -58,15 +64,32 @@ void EarlyReflections::prepare (double newSampleRate)
 
 void EarlyReflections::setSpace (int space, float sizeScale) noexcept
 {
+    computePattern (patterns[active], space, sizeScale);
+}
+
+void EarlyReflections::switchSpace (int space, float sizeScale) noexcept
+{
+    // The quieter pattern makes way: outside a fade that is the silent one.
+    const int incoming = patterns[0].level <= patterns[1].level ? 0 : 1;
+    active = incoming;
+    patterns[incoming].goal = 1.0f;
+    patterns[1 - incoming].goal = 0.0f;
+
+    computePattern (patterns[incoming], space, sizeScale);
+    snapTaps();
+}
+
+void EarlyReflections::computePattern (Pattern& pattern, int space, float sizeScale) noexcept
+{
     const auto& row = kSpaceProfiles[space & 7];
     const float size = std::clamp (sizeScale, minSizeScale, maxSizeScale);
 
     // The engine calls this every block; the pattern only moves with its inputs.
-    if ((space & 7) == shownSpace && size == shownSize)
+    if ((space & 7) == pattern.shownSpace && size == pattern.shownSize)
         return;
 
-    shownSpace = space & 7;
-    shownSize = size;
+    pattern.shownSpace = space & 7;
+    pattern.shownSize = size;
 
     // The sequence restarts from the seed on every call, so a space and size
     // always give the same pattern and a size change moves only the delays.
@@ -83,29 +106,31 @@ void EarlyReflections::setSpace (int space, float sizeScale) noexcept
             const float f = tapPosition (state[c], k);
             const double samples = static_cast<double> ((f * row.reflectionSpread + row.reflectionStart) * size) * 0.001 * sampleRate;
             const auto rounded = static_cast<float> (std::round (samples));
-            targetDelay[c][k] = rounded <= 2.0f ? 2.0f : rounded;
-            wholeDelay[c][k] = static_cast<std::int32_t> (targetDelay[c][k]);
+            pattern.targetDelay[c][k] = rounded <= 2.0f ? 2.0f : rounded;
+            pattern.wholeDelay[c][k] = static_cast<std::int32_t> (pattern.targetDelay[c][k]);
 
             float g = std::pow (1.0f - 0.85f * f, row.reflectionShape);
             if ((state[c] & 0x100000u) != 0)
                 g = -g;
 
-            gain[c][k] = g;
+            pattern.gain[c][k] = g;
             energy += g * g;
         }
 
         const float scale = energy > 0.0f ? 1.0f / std::sqrt (energy) : 1.0f;
 
         for (int k = 0; k < numTaps; ++k)
-            gain[c][k] *= scale;
+            pattern.gain[c][k] *= scale;
     }
 }
 
 void EarlyReflections::snapTaps() noexcept
 {
+    auto& p = patterns[active];
+
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < numTaps; ++k)
-            currentDelay[c][k] = targetDelay[c][k];
+            p.currentDelay[c][k] = p.targetDelay[c][k];
 }
 
 void EarlyReflections::clear() noexcept
@@ -114,4 +139,8 @@ void EarlyReflections::clear() noexcept
     lineRight.clear();
     allpassLeft.clear();
     allpassRight.clear();
+
+    // Nothing is left for an outgoing pattern to fade out.
+    patterns[active].level = patterns[active].goal = 1.0f;
+    patterns[1 - active].level = patterns[1 - active].goal = 0.0f;
 }

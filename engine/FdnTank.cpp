@@ -44,6 +44,8 @@ void FdnTank::prepare (double newSampleRate)
     lineAllpasses.prepare (allpassRoom);
 
     losses.prepare (sampleRate);
+    readLoss.prepare (sampleRate);
+    loopGlide.prepare (sampleRate, loopGlideSeconds);
 
     for (int i = 0; i < numLines; ++i)
     {
@@ -100,6 +102,7 @@ void FdnTank::loadProfile (int space) noexcept
 
     depthBase = profile.depthSamples * static_cast<float> (sampleRate / 48000.0);
     losses.forget();
+    justLoaded = true;
 }
 
 void FdnTank::loadSpace (int space) noexcept
@@ -118,6 +121,25 @@ void FdnTank::clear() noexcept
     inputAllpasses[1].clear();
     regen.clear();
     lineMean = 0.0f;
+
+    // A cleared tank holds nothing a step could click on.
+    loopGlide.snap();
+}
+
+void FdnTank::applyLoopGlide() noexcept
+{
+    for (int i = 0; i < numLines; ++i)
+    {
+        allpassGain[i] = loopGlide.get (glideAllpass + i);
+        loss.gain[i] = loopGlide.get (glideBroadband + i);
+        outputGain[i] = loopGlide.get (glideOutput + i);
+    }
+
+    modulationDepth = loopGlide.get (glideDepth);
+    jitterDepth = loopGlide.get (glideJitter);
+    inputAllpasses[0].setCoefficient (loopGlide.get (glideInput));
+    inputAllpasses[1].setCoefficient (loopGlide.get (glideInput + 1));
+    inputBlend = loopGlide.get (glideBlend);
 }
 
 namespace
@@ -321,6 +343,37 @@ void FdnTank::runWide (const float* inL, const float* inR, float* outL, float* o
 void FdnTank::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
     losses.advance (numSamples);
+
+    // While the settings glide they move every LoopGlide::stretch samples of
+    // the tank's own count, so any split into blocks gives the same samples.
+    for (int start = 0; start < numSamples;)
+    {
+        int n = numSamples - start;
+
+        if (loopGlide.isMoving())
+        {
+            if (glideCountdown <= 0)
+            {
+                loopGlide.advance (LoopGlide::stretch);
+                applyLoopGlide();
+                glideCountdown = LoopGlide::stretch;
+            }
+
+            n = std::min (n, glideCountdown);
+            glideCountdown -= n;
+        }
+        else
+        {
+            glideCountdown = 0;   // the next glide steps at once
+        }
+
+        processStretch (inL + start, inR + start, outL + start, outR + start, n);
+        start += n;
+    }
+}
+
+void FdnTank::processStretch (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
     bool steady = params.freeze <= 0.999f;
     allpassesWhole = true;
 

@@ -5,6 +5,8 @@
 #include "engine/DelayLine.h"
 #include "engine/FdnLanes.h"
 #include "engine/FittedLosses.h"
+#include "engine/GlidingValues.h"
+#include "engine/HermiteReadLoss.h"
 #include "engine/Modulators.h"
 #include "engine/RegenerationLayer.h"
 #include "engine/SignalMath.h"
@@ -128,7 +130,31 @@ private:
     void setLosses() noexcept;
     void setOutputWeights (float bloom) noexcept;
 
-    void refitLosses() noexcept;
+    /** Refits every line for a modulation depth (samples, jitter included). */
+    void refitLosses (float depth) noexcept;
+
+    /** Every per-block setting the samples run on glides to each new value over
+        50 ms: the lines' allpass gains, their loss filters' broadband gains and
+        output gains, the modulation and jitter depths, the input allpasses and
+        the input blend. A step of any of them clicks (a depth step jumps the
+        read position). The stages of setParameters set glideTarget. */
+    enum GlideIndex
+    {
+        glideAllpass = 0,
+        glideBroadband = glideAllpass + numLines,
+        glideOutput = glideBroadband + numLines,
+        glideDepth = glideOutput + numLines,
+        glideJitter,
+        glideInput,
+        glideBlend = glideInput + 2,
+        numGlides
+    };
+    using LoopGlide = GlidingValues<numGlides, 16>;   // every 16 samples: each stretch costs a pass of setup
+    static constexpr double loopGlideSeconds = 0.05;
+    void applyLoopGlide() noexcept;
+
+    /** One stretch of samples on the path the tank's state allows. */
+    void processStretch (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     static constexpr float outputSignLeft[numLines] { 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
     static constexpr float outputSignRight[numLines] { 1.0f, 1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1.0f, 1.0f };
@@ -155,7 +181,12 @@ private:
     BandLossFilter lossFilters[numLines];   // the designs; their states live in the lanes
     nerio::dsp::LossLanes loss;
     FittedLosses<numLines> losses;
+    nerio::dsp::HermiteReadLoss readLoss;
+    LoopGlide loopGlide;
+    std::int32_t glideCountdown = 0;   // samples to the next step of the glide
+    float glideTarget[numGlides] {};
     float effectiveSize = 1.0f;
+    bool justLoaded = true;   // loaded (and cleared) since the last setParameters
 
     AllpassDelay inputAllpasses[2];
     std::int32_t inputLength[2] {};

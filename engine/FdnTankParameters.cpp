@@ -18,13 +18,17 @@ void FdnTank::setParameters (const TankParameters& p) noexcept
     setLosses();
     setOutputWeights (p.bloom);
     regen.setParameters (p);
+
+    // The stages above set targets; the samples run on values gliding to them.
+    loopGlide.setTargets (glideTarget);
+    applyLoopGlide();
 }
 
 void FdnTank::setInput (float diffusion, float bloom) noexcept
 {
-    inputAllpasses[0].setCoefficient (0.1f + 0.55f * diffusion);
-    inputAllpasses[1].setCoefficient (-(0.1f + 0.5f * diffusion));
-    inputBlend = 0.85f * bloom;
+    glideTarget[glideInput] = 0.1f + 0.55f * diffusion;
+    glideTarget[glideInput + 1] = -(0.1f + 0.5f * diffusion);
+    glideTarget[glideBlend] = 0.85f * bloom;
 }
 
 void FdnTank::setLineLengths (float sizeScale, float midDecay, bool holdLengths) noexcept
@@ -44,7 +48,12 @@ void FdnTank::setLineLengths (float sizeScale, float midDecay, bool holdLengths)
         const float wanted = holdLengths ? std::round (currentLength[i]) : baseLength[i] * effectiveSize;
         allpassTarget[i] = static_cast<float> (allpassLength[i]);
 
-        if (crossfade[i] >= 1.0f)
+        if (justLoaded)
+        {
+            // A freshly loaded tank is silent: its lines take their size at once.
+            currentLength[i] = targetLength[i] = previousLength[i] = std::max (wanted, 4.0f);
+        }
+        else if (crossfade[i] >= 1.0f)
         {
             const float h = std::max (wanted, 4.0f);
 
@@ -62,6 +71,8 @@ void FdnTank::setLineLengths (float sizeScale, float midDecay, bool holdLengths)
             }
         }
     }
+
+    justLoaded = false;
 }
 
 void FdnTank::setModulation (float rateScale, float depthScale, float freeze, float eraAmount) noexcept
@@ -76,8 +87,8 @@ void FdnTank::setModulation (float rateScale, float depthScale, float freeze, fl
             modLfo.setRate (i, rate);
     }
 
-    modulationDepth = depthScale * depthBase * (1.0f - freeze);
-    jitterDepth = static_cast<float> (sampleRate / 48000.0) * 1.5f * eraAmount;
+    glideTarget[glideDepth] = depthScale * depthBase * (1.0f - freeze);
+    glideTarget[glideJitter] = static_cast<float> (sampleRate / 48000.0) * 1.5f * eraAmount;
 }
 
 void FdnTank::setLineAllpasses (float diffusion, float midDecay) noexcept
@@ -88,20 +99,24 @@ void FdnTank::setLineAllpasses (float diffusion, float midDecay) noexcept
     {
         const float seconds = allpassTarget[i] / static_cast<float> (sampleRate);
         const float g = std::min (nerio::dsp::allpassGainForDecay (seconds, 0.25f * midDecay), diffusionLimit);
-        allpassGain[i] = (i & 1) == 0 ? g : -g;
+        glideTarget[glideAllpass + i] = (i & 1) == 0 ? g : -g;
     }
 }
 
 void FdnTank::setLosses() noexcept
 {
-    if (losses.refitDue (params.bandDecay, effectiveSize))
-        refitLosses();
+    const float depth = glideTarget[glideDepth] + glideTarget[glideJitter];
 
-    // Freeze fades the losses out so the loop sustains.
+    if (losses.refitDue (params.bandDecay, effectiveSize, depth))
+        refitLosses (depth);
+
+    // Freeze fades the losses out so the loop sustains. The broadband gain
+    // glides with the rest (applyLoopGlide puts it back after setLane).
     losses.glide (1.0f - params.freeze, [this] (int i, const float* gainsDb)
     {
         lossFilters[i].setGains (gainsDb);
         loss.setLane (i, lossFilters[i]);
+        glideTarget[glideBroadband + i] = lossFilters[i].getBroadbandGain();
     });
 
     loss.flushStates();
@@ -113,22 +128,26 @@ void FdnTank::setOutputWeights (float bloom) noexcept
     {
         const float shortWeight = 1.15f - 0.05f * static_cast<float> (i);
         const float longWeight = 0.80f + 0.05f * static_cast<float> (i);
-        outputGain[i] = shortWeight + (longWeight - shortWeight) * bloom;
+        glideTarget[glideOutput + i] = shortWeight + (longWeight - shortWeight) * bloom;
     }
 }
 
-void FdnTank::refitLosses() noexcept
+void FdnTank::refitLosses (float depth) noexcept
 {
-    losses.markFitted (params.bandDecay, effectiveSize);
+    losses.markFitted (params.bandDecay, effectiveSize, depth);
 
     for (int i = 0; i < numLines; ++i)
     {
         // Samples once around the loop: the line plus its allpass.
-        const float loop = baseLength[i] * effectiveSize + allpassTarget[i];
+        const float length = baseLength[i] * effectiveSize;
+        const float loop = length + allpassTarget[i];
         float targets[numBands];
 
         for (int b = 0; b < numBands; ++b)
             targets[b] = nerio::dsp::lossPerPassDb (loop, params.bandDecay[b], static_cast<float> (sampleRate));
+
+        // The line's moving read already loses some highs each pass.
+        readLoss.compensate (targets, length, depth);
 
         lossFilters[i].fitGains (targets, losses.fitFor (i));
     }

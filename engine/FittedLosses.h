@@ -57,16 +57,18 @@ public:
             }
 
         hasFit = false;
+        firstGlide = true;
         sinceRefit = std::numeric_limits<std::int32_t>::max();
     }
 
-    /** True when the decays or the size moved from the last fit and a refit may run now. */
-    bool refitDue (const float bandDecay[numBands], float size) const noexcept
+    /** True when the decays, the size or the modulation depth (samples) moved
+        from the last fit and a refit may run now. */
+    bool refitDue (const float bandDecay[numBands], float size, float modulation = 0.0f) const noexcept
     {
         if (! hasFit)
             return true;
 
-        bool moved = std::abs (size - fittedSize) > 0.002f;
+        bool moved = std::abs (size - fittedSize) > 0.002f || std::abs (modulation - fittedModulation) > 0.05f;
 
         for (int b = 0; b < numBands; ++b)
             moved = moved || std::abs (bandDecay[b] - fittedDecay[b]) > 0.002f * fittedDecay[b];
@@ -77,28 +79,34 @@ public:
     /** Loop i's new target gains; call for every loop, then fitted(). */
     float* fitFor (int loop) noexcept { return fitted[loop]; }
 
-    /** Marks a refit done for these decays and size. */
-    void markFitted (const float bandDecay[numBands], float size) noexcept
+    /** Marks a refit done for these decays, size and modulation depth. */
+    void markFitted (const float bandDecay[numBands], float size, float modulation = 0.0f) noexcept
     {
         std::copy (bandDecay, bandDecay + numBands, fittedDecay);
         fittedSize = size;
+        fittedModulation = modulation;
         hasFit = true;
         sinceRefit = 0;
     }
 
     /** One block's glide toward the fit, scaled by `keep` (freeze fades the
         losses out); `redesign (loop, gainsDb)` runs for each loop whose applied
-        gains moved. */
+        gains moved. The first glide after forget() lands on the fit at once:
+        the loops were just cleared, and a loop that started lossless would
+        ring long for its first blocks. */
     template <typename Redesign>
     void glide (float keep, Redesign&& redesign) noexcept
     {
+        const float share = firstGlide ? 1.0f : 0.35f;
+        firstGlide = false;
+
         for (int i = 0; i < numLoops; ++i)
         {
             float now[numBands];
 
             for (int b = 0; b < numBands; ++b)
             {
-                gliding[i][b] += (fitted[i][b] - gliding[i][b]) * 0.35f;
+                gliding[i][b] += (fitted[i][b] - gliding[i][b]) * share;
                 now[b] = gliding[i][b] * keep;
             }
 
@@ -127,7 +135,9 @@ private:
     float applied[loops][numBands] {};
     float fittedDecay[numBands] {};
     float fittedSize = 1.0f;
+    float fittedModulation = 0.0f;
     bool hasFit = false;
+    bool firstGlide = true;
     std::int32_t refitPeriod = 480;
     std::int32_t sinceRefit = std::numeric_limits<std::int32_t>::max();
 };

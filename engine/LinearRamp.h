@@ -52,6 +52,26 @@ public:
         return current;
     }
 
+    /** Advances n samples at once (as n calls of next(), up to rounding) and returns the value. */
+    float skip (std::int32_t n) noexcept
+    {
+        if (countdown <= 0)
+            return target;
+
+        if (n >= countdown)
+        {
+            countdown = 0;
+            current = target;
+        }
+        else
+        {
+            countdown -= n;
+            current += step * static_cast<float> (n);
+        }
+
+        return current;
+    }
+
     float getCurrent() const noexcept { return current; }
     float getTarget() const noexcept { return target; }
     bool isRamping() const noexcept { return countdown > 0; }

@@ -82,6 +82,8 @@ void PlateTank::prepare (double newSampleRate)
         tapRight[i] = scaled (rightDesign[i]);
     }
 
+    loopGlide.prepare (sampleRate, loopGlideSeconds);
+    readLoss.prepare (sampleRate);
     losses.prepare (sampleRate);
     lfoDepth = std::min (static_cast<float> (sampleRate / 48000.0) * depthAt48k, maxLfoDepth);
     clear();
@@ -104,6 +106,22 @@ void PlateTank::clear() noexcept
         lossB[h].clear();
         halfOut[h] = 0.0f;
     }
+
+    // A cleared plate holds nothing a step could click on.
+    loopGlide.snap();
+}
+
+void PlateTank::applyLoopGlide() noexcept
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        allpass1[h].setCoefficient (loopGlide.get (h));
+        allpass2[h].setCoefficient (loopGlide.get (2 + h));
+        lossA[h].setBroadbandGain (loopGlide.get (4 + h));
+        lossB[h].setBroadbandGain (loopGlide.get (4 + h));
+    }
+
+    lfoDepth = loopGlide.get (6);
 }
 
 std::int32_t PlateTank::getModulationHeadroom (int h) const noexcept
@@ -119,32 +137,55 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     // would hold energy in the allpasses longer than the decay allows.
     const float c = 0.35f * std::max (p.bandDecay[2], 0.05f);
     const auto fs = static_cast<float> (sampleRate);
+    float loopTargets[LoopGlide::size];
 
     for (int h = 0; h < 2; ++h)
     {
         const float g1 = std::min (nerio::dsp::allpassGainForDecay (static_cast<float> (allpass1Length[h]) / fs, c), 0.55f + 0.25f * p.diffusion);
         const float g2 = std::min (nerio::dsp::allpassGainForDecay (static_cast<float> (allpass2Length[h]) / fs, c), 0.30f + 0.22f * p.diffusion);
-        allpass1[h].setCoefficient (-g1);
-        allpass2[h].setCoefficient (g2);
+        loopTargets[h] = -g1;
+        loopTargets[2 + h] = g2;
     }
 
     lfo[0].increment = static_cast<float> (p.rateScale * 0.998 / sampleRate);
     lfo[1].increment = static_cast<float> (p.rateScale * 1.076 / sampleRate);
 
     // Clamped to what the lines were sized for, so no depth can wrap a read.
-    lfoDepth = std::clamp (static_cast<float> (sampleRate / 48000.0) * depthAt48k * p.depthScale * (1.0f - p.freeze),
-                           0.0f, maxLfoDepth);
+    const float depth = std::clamp (static_cast<float> (sampleRate / 48000.0) * depthAt48k * p.depthScale * (1.0f - p.freeze),
+                                    0.0f, maxLfoDepth);
+    loopTargets[6] = depth;
 
-    if (losses.refitDue (p.bandDecay, 1.0f))
+    // Size has no say in the plate; its strongest allpass coefficient stands in,
+    // since it sets how long the low end lingers (below).
+    const float holdKey = -loopTargets[0];
+
+    if (losses.refitDue (p.bandDecay, holdKey, depth))
     {
-        losses.markFitted (p.bandDecay, 1.0f);
+        losses.markFitted (p.bandDecay, holdKey, depth);
 
         for (int h = 0; h < 2; ++h)
         {
-            // Each half carries two filters, so each loses half the half's share.
+            // The loop's allpasses hold part of the energy of each pass for
+            // many of their own lengths; the modulation stirs that out of the
+            // highs, but the low end's slowest modes keep it, more so the
+            // stronger the coefficient and the lower the band: those bands lose
+            // their share over a longer loop. Measured at decays of 2 to 8 s
+            // (diffusion 0 to 100 %) the excess grows as g²·63 Hz/f.
+            const float g1 = loopTargets[h];
             float targets[BandLossFilter::numBands];
             for (int b = 0; b < BandLossFilter::numBands; ++b)
-                targets[b] = nerio::dsp::lossPerPassDb (0.5f * static_cast<float> (halfLoop[h]), p.bandDecay[b], fs);
+            {
+                const float linger = 1.0f + lowEndHold * g1 * g1 * BandLossFilter::probeHz[0] / BandLossFilter::probeHz[b];
+                targets[b] = nerio::dsp::lossPerPassDb (static_cast<float> (halfLoop[h]) * linger, p.bandDecay[b], fs);
+            }
+
+            // Less what the modulated allpass's moving read already loses; each
+            // half carries two filters, which split the rest.
+
+            readLoss.compensate (targets, static_cast<float> (allpass1Length[h]), depth);
+
+            for (auto& t : targets)
+                t *= 0.5f;
 
             lossA[h].fitGains (targets, losses.fitFor (h));
         }
@@ -154,7 +195,14 @@ void PlateTank::setParameters (const PlateParameters& p) noexcept
     {
         lossA[h].setGains (gainsDb);
         lossB[h].setGains (gainsDb);
+        broadbandTarget[h] = lossA[h].getBroadbandGain();
     });
+
+    for (int h = 0; h < 2; ++h)
+        loopTargets[4 + h] = broadbandTarget[h];
+
+    loopGlide.setTargets (loopTargets);
+    applyLoopGlide();
 
     for (int h = 0; h < 2; ++h)
     {

@@ -4,6 +4,8 @@
 #include "engine/BandLossFilter.h"
 #include "engine/DelayLine.h"
 #include "engine/FittedLosses.h"
+#include "engine/GlidingValues.h"
+#include "engine/HermiteReadLoss.h"
 #include "engine/Modulators.h"
 #include "engine/SignalMath.h"
 #include "engine/TankParameters.h"
@@ -40,6 +42,17 @@ public:
 
     void process (float inL, float inR, float& outL, float& outR) noexcept
     {
+        if (! loopGlide.isMoving())
+        {
+            glideCountdown = 0;   // the next glide steps at once
+        }
+        else if (--glideCountdown <= 0)
+        {
+            glideCountdown = LoopGlide::stretch;
+            loopGlide.advance (LoopGlide::stretch);
+            applyLoopGlide();
+        }
+
         bandwidthState += ((inL + inR) * 0.5f - bandwidthState) * bandwidthCoefficient;
 
         float m = bandwidthState;
@@ -85,6 +98,17 @@ public:
     std::int32_t getModulationHeadroom (int h) const noexcept;
 
 private:
+    /** The loop's allpass coefficients (allpass1, allpass2 of each half), the
+        broadband gains of its loss filters (one per half) and the modulation
+        depth glide to each new setting over 50 ms: a step of any of them clicks
+        (a depth step jumps the modulated read). */
+    using LoopGlide = GlidingValues<7>;
+    static constexpr double loopGlideSeconds = 0.05;
+
+    /** How much longer the low end's loop looks per g² of the modulated allpass (at 63 Hz). */
+    static constexpr float lowEndHold = 0.334f;
+    void applyLoopGlide() noexcept;
+
     /** The scaled length of a design-rate length, made odd. */
     std::int32_t scaled (int designLength) const noexcept;
 
@@ -113,10 +137,14 @@ private:
 
     BandLossFilter lossA[2];
     BandLossFilter lossB[2];
-    FittedLosses<2> losses;   // each half's two filters share one fit
+    FittedLosses<2> losses;
+    nerio::dsp::HermiteReadLoss readLoss;   // each half's two filters share one fit
 
     std::int32_t halfLoop[2] {};
     float halfOut[2] {};
+    LoopGlide loopGlide;
+    std::int32_t glideCountdown = 0;   // samples to the next step of the glide
+    float broadbandTarget[2] { 1.0f, 1.0f };   // the loss filters' designed broadband gains
     float lfoDepth = 12.0f;      // samples
     float maxLfoDepth = 12.0f;   // what the modulated allpasses are sized for
 };

@@ -98,6 +98,9 @@ public:
         right.readHermiteStretch (position, current, outR, numSamples);
     }
 
+    /** The time jumps to its target (nothing has passed through the lines yet). */
+    void snap() noexcept { current = target; }
+
     float getCurrentSamples() const noexcept { return current; }
     float getTargetSamples() const noexcept { return target; }
 

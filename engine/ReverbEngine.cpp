@@ -78,6 +78,7 @@ void ReverbEngine::prepare (double newSampleRate, int newMaxBlockSize)
     ring.clear();
 
     prepared = true;
+    startPending = true;
     reset();
 }
 
@@ -135,6 +136,46 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numSamp
     meters.duckDb.store (ducker.currentDb(), std::memory_order_relaxed);
     meters.freezeAmount.store (freeze.amount(), std::memory_order_relaxed);
     publishMeters (numSamples);
+}
+
+void ReverbEngine::setDiffuserCoefficients (float g) noexcept
+{
+    diffusers[0].setCoefficient (g);
+    diffusers[1].setCoefficient (-g);
+    diffusers[2].setCoefficient (g);
+    diffusers[3].setCoefficient (-g);
+}
+
+void ReverbEngine::runDiffusers (int n) noexcept
+{
+    // While their coefficient glides it moves every diffusionStretch samples
+    // (a step clicks), on a grid of its own that no block split moves.
+    for (int start = 0; start < n;)
+    {
+        int m = n - start;
+
+        if (diffusionGain.isRamping())
+        {
+            if (diffusionCountdown <= 0)
+            {
+                setDiffuserCoefficients (diffusionGain.skip (diffusionStretch));
+                diffusionCountdown = diffusionStretch;
+            }
+
+            m = std::min (m, diffusionCountdown);
+            diffusionCountdown -= m;
+        }
+        else
+        {
+            diffusionCountdown = 0;   // the next glide steps at once
+        }
+
+        diffusers[0].processBlock (filteredL + start, diffusedL + start, m, diffuserLength[0]);
+        diffusers[1].processBlock (diffusedL + start, diffusedL + start, m, diffuserLength[1]);
+        diffusers[2].processBlock (filteredR + start, diffusedR + start, m, diffuserLength[2]);
+        diffusers[3].processBlock (diffusedR + start, diffusedR + start, m, diffuserLength[3]);
+        start += m;
+    }
 }
 
 template <typename TankType>
@@ -218,10 +259,7 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
 
     early.processBlock (filteredL, filteredR, earlyL, earlyR, n);
 
-    diffusers[0].processBlock (filteredL, diffusedL, n, diffuserLength[0]);
-    diffusers[1].processBlock (diffusedL, diffusedL, n, diffuserLength[1]);
-    diffusers[2].processBlock (filteredR, diffusedR, n, diffuserLength[2]);
-    diffusers[3].processBlock (diffusedR, diffusedR, n, diffuserLength[3]);
+    runDiffusers (n);
 
     for (int i = 0; i < n; ++i)
     {

@@ -86,6 +86,10 @@ private:
 
     void applyParameters (const EngineParameters& p) noexcept;
     void applySpace (Space space, float sizeScale) noexcept;
+    void startIn (Space space, float sizeScale) noexcept;
+    void setDiffuserCoefficients (float g) noexcept;
+    void runDiffusers (int numSamples) noexcept;
+    static constexpr int diffusionStretch = 8;
     void setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t era) noexcept;
     void processChunk (float* left, float* right, int offset, int numSamples, float freezeGoal, int kept) noexcept;
 
@@ -108,12 +112,15 @@ private:
     float target[numTanks] { 1.0f, 0.0f, 0.0f, 0.0f };
     float levelStep = 1.0f;
     Space currentSpace = Space::hall;
+    bool startPending = false;   // prepared, and no block has said which space yet
 
     EarlyReflections early;
     Predelay predelay;
 
     AllpassDelay diffusers[4];   // left 1, left 2, right 1, right 2
     std::int32_t diffuserLength[4] {};
+    LinearRamp diffusionGain;   // the diffusers' coefficient magnitude
+    std::int32_t diffusionCountdown = 0;
 
     ToneFilters filters;
     EraColour era;

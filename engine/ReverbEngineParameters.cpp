@@ -8,8 +8,44 @@
 // How a parameter snapshot reaches the chain: the space switch with its tank
 // crossfade, the tanks' own parameters, and every stage's settings.
 
+void ReverbEngine::startIn (Space space, float sizeScale) noexcept
+{
+    // Prepare cannot know the space; the first block's parameters say it, and
+    // the engine starts there outright instead of fading in from Hall.
+    std::fill (std::begin (level), std::end (level), 0.0f);
+    std::fill (std::begin (target), std::end (target), 0.0f);
+    activeSlot = 0;
+
+    if (usesEightLineTank (space))
+    {
+        tanks[slot0].loadSpace (static_cast<int> (space));
+        level[slot0] = target[slot0] = 1.0f;
+    }
+    else if (space == Space::plate)
+    {
+        plate.clear();
+        level[plateTank] = target[plateTank] = 1.0f;
+    }
+    else
+    {
+        nonlin.clear();
+        nonlinSnapPending = true;
+        level[nonlinTank] = target[nonlinTank] = 1.0f;
+    }
+
+    currentSpace = space;
+    early.setSpace (static_cast<int> (space), sizeScale);
+    early.snapTaps();
+}
+
 void ReverbEngine::applySpace (Space space, float sizeScale) noexcept
 {
+    if (startPending)
+    {
+        startIn (space, sizeScale);
+        return;
+    }
+
     if (space == currentSpace)
     {
         early.setSpace (static_cast<int> (space), sizeScale);
@@ -56,10 +92,9 @@ void ReverbEngine::applySpace (Space space, float sizeScale) noexcept
         target[1 - slot] = 0.0f;
     }
 
+    // The early reflections fade to the new pattern as the tanks do.
     currentSpace = space;
-    early.setSpace (static_cast<int> (space), sizeScale);
-    early.clear();
-    early.snapTaps();
+    early.switchSpace (static_cast<int> (space), sizeScale);
 }
 
 void ReverbEngine::setTankParameters (const EngineParameters& p, Space space, float sizeScale, std::int32_t eraIndex) noexcept
@@ -122,12 +157,14 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
     setTankParameters (p, space, sizeScale, eraIndex);
 
     predelay.setTime (p.predelay, p.predelaySync, p.hostBpm);
+    if (startPending)
+        predelay.snap();
 
-    const float g = p.diffusion * 0.72f * 0.01f;
-    diffusers[0].setCoefficient (g);
-    diffusers[1].setCoefficient (-g);
-    diffusers[2].setCoefficient (g);
-    diffusers[3].setCoefficient (-g);
+    // The diffusers' coefficient glides (in runDiffusers): a step clicks.
+    diffusionGain.setTarget (p.diffusion * 0.72f * 0.01f);
+    if (startPending)
+        diffusionGain.reset (static_cast<std::int32_t> (std::floor (0.03 * sampleRate)));
+    setDiffuserCoefficients (diffusionGain.getCurrent());
 
     filters.setParameters (sampleRate, p.lowCut, p.highCut, p.loTone, p.hiTone);
     era.set (eraIndex);
@@ -145,4 +182,5 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
 
     width.set (p.width);
     output.set (p.mix, p.outTrim, p.bypass);
+    startPending = false;
 }

@@ -26,7 +26,8 @@ namespace
 
 TEST (FdnTank, ReverbTimeFollowsTheDecayInEverySpace)
 {
-    // The full table of decays 1, 2 and 5 s runs in the bench tool fdn_decay_table.
+    // The tank alone; the whole engine's table (every space, 0.5 to 8 s, 125 Hz
+    // to the Air band) runs in the bench tool fdn_decay_table.
     struct Case { int space; float decay; };
     const Case cases[] { { 0, 1.0f }, { 0, 5.0f }, { 1, 2.0f }, { 3, 1.0f }, { 4, 2.0f }, { 5, 2.0f }, { 7, 5.0f } };
 

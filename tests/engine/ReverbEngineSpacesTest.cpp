@@ -271,3 +271,37 @@ TEST (ReverbEngineSpaces, DuckingScalesTheWetSignalByTheDepth)
         EXPECT_NEAR (nerio::test::decibels (ratio), -0.24 * amount, 0.01) << amount;
     }
 }
+
+TEST (ReverbEngineSpaces, APreparedEngineStartsInItsSpaceWithNoFade)
+{
+    // The first impulse after prepare rings as it does after a long run-in in
+    // the same space: no fade in from another space, no losses or predelay
+    // still settling. (The first 30 ms hold the output's own fade-in after the
+    // first prepare.)
+    for (const int space : { 2, 5 })
+    {
+        EngineParameters p = wetOnly (space, 65.0f);
+        p.predelay = 0.0f;
+        p.size = 140.0f;
+
+        std::vector<float> impulse (static_cast<std::size_t> (1.5 * rate));
+        impulse[0] = 1.0f;
+
+        Rig fresh, runIn;
+        fresh.params = runIn.params = p;
+        const auto first = fresh.run (impulse, impulse);
+        runIn.silence (static_cast<std::size_t> (3.0 * rate));
+        const auto later = runIn.run (impulse, impulse);
+
+        // Windows of 50 ms: the modulators sit elsewhere after the run-in, which
+        // moves the finer structure.
+        constexpr double window = 0.05;
+        for (double from = 0.04; from + window <= 1.0; from += window)
+        {
+            const auto a = static_cast<std::size_t> (from * rate), b = static_cast<std::size_t> ((from + window) * rate);
+            const double difference = nerio::test::decibels ((nerio::test::rms (first.left, a, b) + nerio::test::rms (first.right, a, b))
+                                                             / (nerio::test::rms (later.left, a, b) + nerio::test::rms (later.right, a, b)));
+            EXPECT_LT (std::abs (difference), 1.0) << "space " << space << " at " << from << " s";
+        }
+    }
+}

@@ -96,7 +96,16 @@ TEST (ToneFilters, CutsAtTheirEndStopsAreTransparentWithZeroedStates)
     }
     ASSERT_NE (filters.get (ToneFilters::lowCutL).getState1(), 0.0f);
 
+    // Switched out, the cuts fade to the plain signal over the glide and then
+    // leave the filters with zeroed states.
     filters.setParameters (48000.0, 21.0f, 19900.0f, 0.00005f, -0.00005f);
+    for (int i = 0; i < static_cast<int> (ToneFilters::glideSeconds * 48000.0) + ToneFilters::redesignInterval; ++i)
+    {
+        l = r = 0.5f;
+        filters.processCuts (l, r);
+        filters.processShelves (l, r);
+    }
+
     for (const auto role : { ToneFilters::lowCutL, ToneFilters::lowCutR, ToneFilters::highCutL, ToneFilters::highCutR })
     {
         EXPECT_EQ (filters.get (role).getState1(), 0.0f);

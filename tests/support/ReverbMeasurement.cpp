@@ -34,33 +34,53 @@ namespace nerio::test
                 return y;
             }
         };
+
+        // Eighth-order Butterworth: four sections of these q values (48 dB per octave).
+        constexpr double butterworth8[] { 0.50979558, 0.60134489, 0.89997622, 2.56291545 };
+
+        /** The signal through a cascade of eighth-order high pass at lowHz (none when 0)
+            and low pass at highHz (none when 0). */
+        std::vector<double> cascade (const std::vector<float>& signal, double sampleRate, double lowHz, double highHz)
+        {
+            std::vector<Section> sections;
+
+            for (double q : butterworth8)
+            {
+                if (lowHz > 0.0)
+                    sections.emplace_back (true, sampleRate, lowHz, q);
+                if (highHz > 0.0)
+                    sections.emplace_back (false, sampleRate, highHz, q);
+            }
+
+            std::vector<double> out (signal.size());
+
+            for (std::size_t i = 0; i < signal.size(); ++i)
+            {
+                double x = signal[i];
+                for (auto& s : sections)
+                    x = s.process (x);
+                out[i] = x;
+            }
+
+            return out;
+        }
     }
 
     std::vector<double> octaveBand (const std::vector<float>& signal, double sampleRate, double centreHz)
     {
-        // Eighth-order Butterworth on each side (48 dB per octave), so that a
-        // neighbouring band that rings longer cannot dominate the late decay.
-        const double qs[] { 0.50979558, 0.60134489, 0.89997622, 2.56291545 };
-        const double low = centreHz / std::sqrt (2.0), high = centreHz * std::sqrt (2.0);
-        std::vector<Section> sections;
+        // Steep on each side, so that a neighbouring band that rings longer
+        // cannot dominate the late decay.
+        return cascade (signal, sampleRate, centreHz / std::sqrt (2.0), centreHz * std::sqrt (2.0));
+    }
 
-        for (double q : qs)
-        {
-            sections.emplace_back (true, sampleRate, low, q);
-            sections.emplace_back (false, sampleRate, high, q);
-        }
+    std::vector<double> bandPass (const std::vector<float>& signal, double sampleRate, double lowHz, double highHz)
+    {
+        return cascade (signal, sampleRate, lowHz, highHz);
+    }
 
-        std::vector<double> out (signal.size());
-
-        for (std::size_t i = 0; i < signal.size(); ++i)
-        {
-            double x = signal[i];
-            for (auto& s : sections)
-                x = s.process (x);
-            out[i] = x;
-        }
-
-        return out;
+    std::vector<double> highPass8k (const std::vector<float>& signal, double sampleRate)
+    {
+        return cascade (signal, sampleRate, 8000.0, 0.0);
     }
 
     std::vector<double> energyDecayDb (const std::vector<double>& energy)

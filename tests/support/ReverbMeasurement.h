@@ -12,6 +12,13 @@ namespace nerio::test
         Butterworth high pass at centreHz/√2 and low pass at centreHz·√2. */
     std::vector<double> octaveBand (const std::vector<float>& signal, double sampleRate, double centreHz);
 
+    /** The signal through an eighth-order Butterworth high pass at 8 kHz: what a
+        change adds to a low tone as discontinuities. */
+    std::vector<double> highPass8k (const std::vector<float>& signal, double sampleRate);
+
+    /** The signal through an eighth-order Butterworth band pass from lowHz to highHz. */
+    std::vector<double> bandPass (const std::vector<float>& signal, double sampleRate, double lowHz, double highHz);
+
     /** Schroeder's energy decay curve of per-sample energies, in decibels
         relative to the total energy. */
     std::vector<double> energyDecayDb (const std::vector<double>& energy);
