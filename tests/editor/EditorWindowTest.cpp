@@ -321,10 +321,18 @@ namespace
         EXPECT_GT (withVerticalBlanks, fromWatchdog) << "the display's frames come faster than the watchdog's";
     }
 
-    TEST (EditorLifetimeOnScreen, OpeningAndClosingAHundredTimesLeavesNothingBehind)
+    /** The sanitizers catch a fault of a single opening at once; the count
+        that shows a slow build-up runs in the optimised build. */
+#if NERIO_SANITIZED
+    constexpr int openings = 20;
+#else
+    constexpr int openings = 100;
+#endif
+
+    TEST (EditorLifetimeOnScreen, OpeningAndClosingManyTimesLeavesNothingBehind)
     {
         NerioReverbAudioProcessor processor;
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < openings; ++i)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
             ASSERT_NE (editor, nullptr);

@@ -7,10 +7,11 @@
 #include <cmath>
 #include <complex>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using nerio::test::pi;
     using Bands = std::array<float, BandLossFilter::numBands>;
 
     /** Level change per pass of a loop of `loopSeconds` that falls 60 dB in each band's decay. */
@@ -192,7 +193,7 @@ TEST (BandLossFilter, CeilingLeavesTheLongestDecaysAlone)
 
 TEST (BandLossFilter, ProcessAppliesTheFittedResponse)
 {
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     BandLossFilter f;
     f.prepare (rate);
     const auto targets = targetsFor (0.2f, 2.0f, { 2, 1.5f, 1, 1, 0.5f, 0.25f });

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using nerio::test::pi;
 
     double responseDb (const SectionCoefficients& c, double omega)
     {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <numbers>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ namespace
         bool operator== (const MeterReading&) const = default;
     };
 
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     constexpr float minus6dB = 0.5f;           // 20·log10(0.5) = -6.02 dBFS
     constexpr float sinePeakDb = -6.0206f;
     constexpr float sineRmsDb = -9.0309f;      // a sine's RMS is 3.01 dB below its peak

@@ -8,12 +8,13 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
     using namespace nerio::test;
 
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     constexpr double measuredBandsHz[] { 250.0, 700.0, 2000.0, 5300.0 };   // inside bands 1 to 4
 
     /** The tank's impulse response, long enough for its tail to fall 45 dB. */

@@ -4,10 +4,11 @@
 
 #include <cmath>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
 
     // A smooth pulse: band-limited, so the taps' Hermite reads pass it unchanged
     // and the measured energy is the taps' own.

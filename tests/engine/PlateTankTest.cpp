@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ TEST (PlateTank, DeepestModulationNeverWrapsAtAnyRate)
 
 TEST (PlateTank, FreezeSustainsAndAClearedPlateIsSilent)
 {
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     PlateTank plate;
     plate.prepare (rate);
     PlateParameters p = plateSetting (1.0f);

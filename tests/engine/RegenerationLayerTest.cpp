@@ -7,11 +7,12 @@
 
 #include <cmath>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr double pi = 3.141592653589793;
+    using nerio::test::rate;
+    using nerio::test::pi;
 
     TankParameters regeneration (std::int32_t interval, float send, float decay, float tone)
     {

@@ -16,10 +16,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     constexpr int block = 256;
     constexpr double changeAt = 1.0;     // seconds; the sine has faded in and its tail built up
     constexpr double sweepTime = 0.5;    // a sweep runs from changeAt over this long

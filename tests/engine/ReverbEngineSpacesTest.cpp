@@ -11,22 +11,23 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     constexpr int block = 256;
     constexpr std::size_t settle = 2400;   // past the 30 ms fade-in after prepare
 
     struct Stereo { std::vector<float> left, right; };
 
     /** A prepared engine on the heap (it is large), run block by block. */
-    struct Rig
+    struct SpacesRig
     {
         std::unique_ptr<ReverbEngine> engine = std::make_unique<ReverbEngine>();
         EngineParameters params;
 
-        Rig() { engine->prepare (rate, block); }
+        SpacesRig() { engine->prepare (rate, block); }
 
         /** Processes the next stretch of stereo input and returns the output. */
         Stereo run (std::vector<float> left, std::vector<float> right)
@@ -75,7 +76,7 @@ TEST (ReverbEngineSpaces, EarlyReflectionsKeepTheSidesApartAtThreeQuartersOfTheL
 
     for (const auto [space, size] : cases)
     {
-        Rig rig;
+        SpacesRig rig;
         rig.params = wetOnly (space, 0.0f);
         rig.params.size = size;
         rig.params.predelay = 20.0f;   // where prepare leaves it: no glide
@@ -126,7 +127,7 @@ TEST (ReverbEngineSpaces, SpaceSwitchFadesTheOldSlotOutLinearlyOver120Millisecon
 {
     // Two engines hear the same Hall tail; one switches to Chamber with no
     // input left, so its output is the old slot's tail times the fading level.
-    Rig hall, switching;
+    SpacesRig hall, switching;
     hall.params = switching.params = wetOnly (0, 100.0f);
     const auto burst = noiseBurst (static_cast<std::size_t> (0.5 * rate));
     hall.run (burst, burst);
@@ -154,7 +155,7 @@ TEST (ReverbEngineSpaces, SpaceSwitchFadesTheOldSlotOutLinearlyOver120Millisecon
 
 TEST (ReverbEngineSpaces, SwitchingBackWithinTheFadeReloadsTheFadingSlot)
 {
-    Rig rig;
+    SpacesRig rig;
     rig.params = wetOnly (0, 100.0f);
     const auto burst = noiseBurst (static_cast<std::size_t> (0.5 * rate));
     rig.run (burst, burst);
@@ -180,7 +181,7 @@ TEST (ReverbEngineSpaces, SwitchingBackWithinTheFadeReloadsTheFadingSlot)
 
 TEST (ReverbEngineSpaces, FreezeHoldsTheTailWhileNewInputStillReachesEarlyReflectionsAndDry)
 {
-    Rig rig;
+    SpacesRig rig;
     rig.params = wetOnly (0, 100.0f);
     rig.run (noiseBurst (static_cast<std::size_t> (1.0 * rate)), noiseBurst (static_cast<std::size_t> (1.0 * rate)));
 
@@ -197,7 +198,7 @@ TEST (ReverbEngineSpaces, FreezeHoldsTheTailWhileNewInputStillReachesEarlyReflec
 
     // Frozen or not, the early reflections and the dry signal are the same:
     // at earlyLate 0 the frozen tail is out of the mix.
-    Rig frozen, running;
+    SpacesRig frozen, running;
     frozen.params = running.params = wetOnly (3, 0.0f);
     frozen.params.mix = running.params.mix = 40.0f;
     frozen.params.freeze = true;
@@ -219,7 +220,7 @@ TEST (ReverbEngineSpaces, SilenceAfterABurstEndsInExactZeros)
     // 4.5 s in every space; Ambience, with the most passes, is the slowest).
     for (int space : { 4, 5 })
     {
-        Rig rig;
+        SpacesRig rig;
         rig.params.space = space;
         rig.params.decay = 0.5f;
         rig.params.mix = 100.0f;
@@ -235,7 +236,7 @@ TEST (ReverbEngineSpaces, SilenceAfterABurstEndsInExactZeros)
 
 TEST (ReverbEngineSpaces, ResetSilencesTheEightLinePathFromTheNextBlock)
 {
-    Rig rig;
+    SpacesRig rig;
     rig.params = wetOnly (5, 65.0f);
     rig.run (noiseBurst (static_cast<std::size_t> (0.5 * rate)), noiseBurst (static_cast<std::size_t> (0.5 * rate)));
     EXPECT_GT (nerio::test::rms (rig.silence (block).left, 0, block), 1.0e-3);
@@ -255,13 +256,13 @@ TEST (ReverbEngineSpaces, DuckingScalesTheWetSignalByTheDepth)
     for (auto& x : loud)
         x = 0.6f + 0.2f * noise.next();
 
-    Rig plain;
+    SpacesRig plain;
     plain.params = wetOnly (0, 65.0f);
     const auto reference = plain.run (loud, loud);
 
     for (float amount : { 25.0f, 100.0f })
     {
-        Rig ducked;
+        SpacesRig ducked;
         ducked.params = wetOnly (0, 65.0f);
         ducked.params.duckAmount = amount;
         ducked.params.duckAttack = 1.0f;
@@ -287,7 +288,7 @@ TEST (ReverbEngineSpaces, APreparedEngineStartsInItsSpaceWithNoFade)
         std::vector<float> impulse (static_cast<std::size_t> (1.5 * rate));
         impulse[0] = 1.0f;
 
-        Rig fresh, runIn;
+        SpacesRig fresh, runIn;
         fresh.params = runIn.params = p;
         const auto first = fresh.run (impulse, impulse);
         runIn.silence (static_cast<std::size_t> (3.0 * rate));

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     constexpr int blockSize = 256;
 
     EngineParameters wetOnly (std::int32_t space)

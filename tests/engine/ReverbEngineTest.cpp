@@ -11,10 +11,11 @@
 #include <limits>
 #include <memory>
 #include <vector>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    using nerio::test::rate;
     constexpr int fadeSamples = 1440;   // 30 ms at 48 kHz
 
     /** Deterministic noise in -0.5..0.5. */

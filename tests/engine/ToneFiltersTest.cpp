@@ -5,10 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include "engine/EngineTestConstants.h"
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using nerio::test::pi;
 
     /** Steady-state gain of the left channel through `stage`; the right must match. */
     template <typename Stage>

@@ -1,5 +1,7 @@
 #include "support/GoldenRender.h"
 
+#include "engine/EngineTestConstants.h"
+
 #include "engine/ReverbEngine.h"
 #include "engine/SignalMath.h"
 
@@ -11,7 +13,6 @@ namespace nerio::test
 {
     namespace
     {
-        constexpr double rate = 48000.0;
         constexpr int length = 38400;   // 0.8 s
 
         // Where the timeline's events fall, in samples.
