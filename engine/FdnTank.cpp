@@ -261,8 +261,7 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
     }
     else
     {
-        for (int i = 0; i < numLines; ++i)
-            delayed[i] = lineAllpasses.readHermite (i, position[i]);
+        delayed = lineAllpasses.readHermiteLanes (nerio::dsp::maxLanes (position, 1.0f));
     }
 
     // The line allpasses (storing near-silence as 0, like every recirculating
