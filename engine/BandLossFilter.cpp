@@ -185,15 +185,19 @@ void BandLossFilter::flushStates() noexcept
     }
 }
 
-float BandLossFilter::probeSectionDb (int k, float gainDb, int j) const noexcept
+void BandLossFilter::probeSectionDb (int k, float gainDb, float db[numBands]) const noexcept
 {
     const auto s = sectionCoefficients (k, gainDb);
-    const float nr = s.b0 + s.b1 * probeCos1[j] + s.b2 * probeCos2[j];
-    const float ni = -(s.b1 * probeSin1[j] + s.b2 * probeSin2[j]);
-    const float dr = 1.0f + s.a1 * probeCos1[j] + s.a2 * probeCos2[j];
-    const float di = -(s.a1 * probeSin1[j] + s.a2 * probeSin2[j]);
-    const float p = (nr * nr + ni * ni) / std::max (dr * dr + di * di, 1.0e-24f);
-    return 10.0f * std::log10 (std::max (p, 1.0e-24f));
+
+    for (int j = 0; j < numBands; ++j)
+    {
+        const float nr = s.b0 + s.b1 * probeCos1[j] + s.b2 * probeCos2[j];
+        const float ni = -(s.b1 * probeSin1[j] + s.b2 * probeSin2[j]);
+        const float dr = 1.0f + s.a1 * probeCos1[j] + s.a2 * probeCos2[j];
+        const float di = -(s.a1 * probeSin1[j] + s.a2 * probeSin2[j]);
+        const float p = (nr * nr + ni * ni) / std::max (dr * dr + di * di, 1.0e-24f);
+        db[j] = 10.0f * std::log10 (std::max (p, 1.0e-24f));
+    }
 }
 
 void BandLossFilter::gaussNewtonFit (const float targetsDb[numBands], float gainsDb[numBands]) const noexcept
@@ -209,13 +213,17 @@ void BandLossFilter::gaussNewtonFit (const float targetsDb[numBands], float gain
     {
         float errors[numBands];
         float largest = 0.0f;
+        float sectionDb[numSections][numBands];
+
+        for (int k = 0; k < numSections; ++k)
+            probeSectionDb (k, gainsDb[k], sectionDb[k]);
 
         for (int j = 0; j < numBands; ++j)
         {
             float response = gainsDb[5];
 
             for (int k = 0; k < numSections; ++k)
-                response += probeSectionDb (k, gainsDb[k], j);
+                response += sectionDb[k][j];
 
             errors[j] = targetsDb[j] - response;
             largest = std::max (largest, std::abs (errors[j]));
@@ -226,13 +234,18 @@ void BandLossFilter::gaussNewtonFit (const float targetsDb[numBands], float gain
 
         float jacobian[numBands][numBands];
 
-        for (int j = 0; j < numBands; ++j)
+        for (int k = 0; k < numSections; ++k)
         {
-            for (int k = 0; k < numSections; ++k)
-                jacobian[j][k] = (probeSectionDb (k, gainsDb[k] + 0.25f, j) - probeSectionDb (k, gainsDb[k] - 0.25f, j)) * 2.0f;
+            float up[numBands], down[numBands];
+            probeSectionDb (k, gainsDb[k] + 0.25f, up);
+            probeSectionDb (k, gainsDb[k] - 0.25f, down);
 
-            jacobian[j][5] = 1.0f;
+            for (int j = 0; j < numBands; ++j)
+                jacobian[j][k] = (up[j] - down[j]) * 2.0f;
         }
+
+        for (int j = 0; j < numBands; ++j)
+            jacobian[j][5] = 1.0f;
 
         float normal[numBands][numBands];
         float rhs[numBands];

@@ -79,8 +79,9 @@ private:
     /** The damped Gauss-Newton fit on the six probes. */
     void gaussNewtonFit (const float targetsDb[numBands], float gainsDb[numBands]) const noexcept;
 
-    /** 10·log10 of one section's power gain at probe j, single precision. */
-    float probeSectionDb (int k, float gainDb, int j) const noexcept;
+    /** 10·log10 of one section's power gain at each probe, single precision:
+        the section is designed once for all six. */
+    void probeSectionDb (int k, float gainDb, float db[numBands]) const noexcept;
 
     SectionCoefficients sections[numSections];
     float s1[numSections] {};

@@ -191,23 +191,25 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
         const Lanes length = loadLanes (currentLength);
         Lanes glided = length + nerio::dsp::clampLanes (loadLanes (targetLength) - length, -0.02f, 0.02f);
 
+        // Under size automation every line is usually in a crossfade, so the
+        // old reads and blends run in all lanes at once and each lane keeps
+        // its own result only where it fades.
+        const Lanes c = loadLanes (crossfade);
+        const auto fading = c < 1.0f;
+
         if constexpr (! steady)
-            for (int i = 0; i < numLines; ++i)
-                if (crossfade[i] < 1.0f)
-                    glided[i] = length[i];
+            glided = fading ? length : glided;
 
         storeLanes (currentLength, glided);
         tap = lines.readHermiteLanes (nerio::dsp::maxLanes (mu + glided, 1.0f));
 
         if constexpr (! steady)
-            for (int i = 0; i < numLines; ++i)
-                if (crossfade[i] < 1.0f)
-                {
-                    const float c = crossfade[i];
-                    crossfade[i] = std::min (c + crossfadeStep, 1.0f);
-                    const float b = lines.readHermite (i, std::max (mu[i] + previousLength[i], 1.0f));
-                    tap[i] = b + (3.0f - 2.0f * c) * c * c * (tap[i] - b);
-                }
+        {
+            const Lanes next = c + crossfadeStep;
+            storeLanes (crossfade, fading ? (1.0f < next ? Lanes {} + 1.0f : next) : c);
+            const Lanes b = lines.readHermiteLanes (nerio::dsp::maxLanes (mu + loadLanes (previousLength), 1.0f));
+            tap = fading ? b + (3.0f - 2.0f * c) * c * c * (tap - b) : tap;
+        }
     }
     else
     {
@@ -259,8 +261,7 @@ inline __attribute__ ((always_inline)) void FdnTank::step (float inL, float inR,
     }
     else
     {
-        for (int i = 0; i < numLines; ++i)
-            delayed[i] = lineAllpasses.readHermite (i, position[i]);
+        delayed = lineAllpasses.readHermiteLanes (nerio::dsp::maxLanes (position, 1.0f));
     }
 
     // The line allpasses (storing near-silence as 0, like every recirculating
