@@ -65,10 +65,15 @@ namespace nerio::test
             return loom5::ui::detail::SharedSettingsFile::getSettingsFolder().getChildFile ("TessanUI.settings");
         }
 
+        /** The worker runs on a small stack, so that a recursion the size of
+            an answer overflows it at once instead of going unnoticed. */
+        static constexpr std::size_t workerStackBytes = 256 * 1024;
+
         std::shared_ptr<tessan::updates::Checker> makeChecker (const LoopbackHttpServer& server)
         {
             auto checker = tessan::updates::Checker::getShared();
             checker->setClock (clock.get());
+            checker->setTestHooks ({ workerStackBytes, {} });
             checker->configure (productCode, runningVersion, server.url ("/api/updates"));
             return checker;
         }
