@@ -32,8 +32,10 @@ namespace tessan::updates
         using TextPointer = juce::String::CharPointerType;
 
         // The parser gathers an integer's digits in 64 bits before it looks
-        // at what follows them; 18 digits always fit.
+        // at what follows them, and a decimal's exponent in 32 bits; 18 and 9
+        // digits always fit.
         constexpr int maxIntegerDigits = 18;
+        constexpr int maxExponentDigits = 9;
 
         bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
@@ -81,10 +83,46 @@ namespace tessan::updates
             }
         }
 
+        /** Steps over a decimal from its first digit to where the framework's
+            reader of decimals stops: digits with at most one point among them,
+            then an exponent if digits follow its letter and sign. An exponent
+            of more than 9 digits (leading zeros aside) is refused: the reader
+            gathers it in an int. */
+        bool skipDecimal (TextPointer& p)
+        {
+            while (p.isDigit())
+                ++p;
+
+            if (*p == '.')
+            {
+                ++p;
+
+                while (p.isDigit())
+                    ++p;
+            }
+
+            if (*p != 'e' && *p != 'E')
+                return true;
+
+            auto exponent = p + 1;
+
+            if (*exponent == '-' || *exponent == '+')
+                ++exponent;
+
+            if (! exponent.isDigit())
+                return true;
+
+            for (int significant = 0; exponent.isDigit(); ++exponent)
+                if ((significant > 0 || *exponent != '0') && ++significant > maxExponentDigits)
+                    return false;
+
+            p = exponent;
+            return true;
+        }
+
         /** Steps over a number starting at its first digit, as the parser does:
-            its digits, then either the rest of a decimal read by the framework's
-            own reader, or one of the characters that may end a number, which is
-            left unread. */
+            its digits, then either the rest of a decimal, or one of the
+            characters that may end a number, which is left unread. */
         bool skipNumber (TextPointer& p)
         {
             const auto start = p;
@@ -106,8 +144,7 @@ namespace tessan::updates
                 if (c == 'e' || c == 'E' || c == '.')
                 {
                     p = start;
-                    juce::CharacterFunctions::readDoubleValue (p);
-                    return true;
+                    return skipDecimal (p);
                 }
 
                 if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
@@ -191,7 +228,9 @@ namespace tessan::updates
         if (*p != '{' && *p != '[')
             return false;
 
-        openContainer (*p);
+        if (! openContainer (*p))
+            return false;
+
         ++p;
 
         for (;;)

@@ -28,8 +28,8 @@ namespace tessan::updates
         style, escape or other spelling can hide a bracket from the count. It
         refuses a little more than the parser: text that is not well-formed
         UTF-8, a minus sign not followed by a digit, an integer of more than 18
-        digits and an empty key, which the parser reads past the end of the
-        text, overflows on, or asserts on. */
+        digits, an exponent of more than 9 and an empty key, which the parser
+        reads past the end of the text, overflows on, or asserts on. */
     bool isShallowJson (const juce::String& text, int maxDepth);
 
     /** The longest version the notice will show. */
