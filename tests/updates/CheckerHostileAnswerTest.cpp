@@ -10,16 +10,6 @@ namespace tessan::updates
     namespace
     {
         constexpr const char* plainAnswer = R"({"latest":"1.2.0"})";
-        constexpr const char* earlyHints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n";
-        constexpr const char* continueFirst = "HTTP/1.1 100 Continue\r\n\r\n";
-
-        /** Sends what comes before the answer, then leaves the client a moment
-            to take it in on its own, so that it cannot be read together with
-            the answer that follows. */
-        bool sendFirst (LoopbackHttpServer::Exchange& exchange, const std::string& bytes)
-        {
-            return bytes.empty() || (exchange.send (bytes) && exchange.pause (std::chrono::milliseconds (100)));
-        }
 
         /** A body just inside the size cap whose brackets the parser would
             follow one call deeper each, behind the given opening. */
@@ -88,7 +78,7 @@ namespace tessan::updates
             { "version with markup", {}, 200, R"({"latest":"<b>1.2.0</b>"})", nullptr },
             // Interim answers come before the real one and are passed over.
             { "103 then 200", earlyHints, 200, plainAnswer, "1.2.0" },
-            { "100, 103, then 200", std::string (continueFirst) + earlyHints, 200, plainAnswer, "1.2.0" },
+            { "100, 103, then 200", interimAnswers, 200, plainAnswer, "1.2.0" },
             { "103 then 500", earlyHints, 500, plainAnswer, nullptr },
         };
 
@@ -109,34 +99,6 @@ namespace tessan::updates
             EXPECT_EQ (kit::readTextSetting (kit::SharedSettingsFile::getShared(), key ("latest"), {}),
                        juce::String (c.latest == nullptr ? "" : c.latest));
             EXPECT_FALSE (checker->startIfDue()) << "after a failure the back-off, after a success the next day";
-        }
-    }
-
-    TEST_F (CheckerTest, InterimAnswersBeforeARedirectAreSkipped)
-    {
-        for (const std::string interim : { std::string(), std::string (earlyHints), std::string (continueFirst) + earlyHints })
-        {
-            SCOPED_TRACE (interim);
-
-            // The redirect is followed to https, so the named port is reached
-            // with a TLS hello, which the loopback server cannot answer.
-            LoopbackHttpServer secure ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange&) {});
-            const auto location = "Location: https://127.0.0.1:" + std::to_string (secure.port()) + "/next\r\n";
-            LoopbackHttpServer redirecting ([&] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
-                                            {
-                if (sendFirst (exchange, interim))
-                    exchange.respond (302, "", location); });
-
-            auto checker = makeChecker (redirecting);
-            ASSERT_TRUE (checker->startIfDue());
-            ASSERT_TRUE (finishes (*checker));
-
-            EXPECT_EQ (secure.acceptedConnections(), 1u);
-
-            for (const auto& request : secure.requests())
-                EXPECT_TRUE (request.tlsHandshake);
-
-            EXPECT_TRUE (checker->getResult().latestVersion.isEmpty());
         }
     }
 

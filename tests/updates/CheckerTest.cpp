@@ -177,10 +177,14 @@ namespace tessan::updates
         // To https: followed, so the named port is connected to and whatever
         // arrives there is a TLS hello. The server cannot finish the handshake
         // (and a slow machine may not even start it within the connection
-        // timeout), so the attempt still fails.
+        // timeout), so the attempt still fails. The interim answers before
+        // the redirect are passed over: the redirect is the answer.
         LoopbackHttpServer toHttps ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange&) {});
         const auto httpsAddress = "https://127.0.0.1:" + std::to_string (toHttps.port()) + "/next";
-        LoopbackHttpServer redirecting (answering (307, "", "Location: " + httpsAddress + "\r\n"));
+        LoopbackHttpServer redirecting ([&] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
+                                        {
+            if (sendFirst (exchange, interimAnswers))
+                exchange.respond (307, "", "Location: " + httpsAddress + "\r\n"); });
 
         auto checker = makeChecker (redirecting);
         ASSERT_TRUE (checker->startIfDue());

@@ -24,6 +24,18 @@ namespace nerio::test
         };
     }
 
+    /** Interim answers a server may send before its real answer. */
+    constexpr const char* earlyHints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n";
+    constexpr const char* interimAnswers = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\n\r\n";
+
+    /** Sends what comes before the answer, then leaves the client a moment
+        to take it in on its own, so that it cannot be read together with
+        the answer that follows. */
+    inline bool sendFirst (LoopbackHttpServer::Exchange& exchange, const std::string& bytes)
+    {
+        return bytes.empty() || (exchange.send (bytes) && exchange.pause (std::chrono::milliseconds (100)));
+    }
+
     /** Clocks that move only when the test moves them. */
     struct ManualClock
     {
@@ -108,6 +120,9 @@ namespace tessan::updates
     // What the update tests name, in the namespace they test.
     using nerio::test::answering;
     using nerio::test::CheckerTest;
+    using nerio::test::earlyHints;
+    using nerio::test::interimAnswers;
     using nerio::test::LoopbackHttpServer;
+    using nerio::test::sendFirst;
     namespace kit = loom5::ui::detail;
 } // namespace tessan::updates
