@@ -1,9 +1,8 @@
 // Answers an endpoint (or whatever sits in its place) could send to hurt or
 // fool the check, through the real checker and its worker on a small stack.
 
+#include "presets/PresetTestSupport.h"
 #include "updates/CheckerTestSupport.h"
-
-#include <optional>
 
 namespace tessan::updates
 {
@@ -17,34 +16,6 @@ namespace tessan::updates
         {
             return opening + std::string (static_cast<size_t> (Checker::bodyLimitBytes) - opening.size(), '[');
         }
-
-        /** Sets one environment variable for a scope, or removes it. */
-        class EnvironmentValue
-        {
-        public:
-            EnvironmentValue (const char* variable, const std::string* value) : name (variable)
-            {
-                if (const char* old = std::getenv (name))
-                    previous = old;
-
-                if (value != nullptr)
-                    ::setenv (name, value->c_str(), 1);
-                else
-                    ::unsetenv (name);
-            }
-
-            ~EnvironmentValue()
-            {
-                if (previous)
-                    ::setenv (name, previous->c_str(), 1);
-                else
-                    ::unsetenv (name);
-            }
-
-        private:
-            const char* name;
-            std::optional<std::string> previous;
-        };
     } // namespace
 
     TEST_F (CheckerTest, HostileAnswersAreRefusedOrReadCorrectly)
@@ -121,7 +92,7 @@ namespace tessan::updates
             { "tunnel refused", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", {}, 200, nullptr },
         };
 
-        const EnvironmentValue noExceptions ("no_proxy", nullptr), noExceptionsEither ("NO_PROXY", nullptr);
+        const nerio::test::ScopedEnvironment noExceptions ("no_proxy", nullptr), noExceptionsEither ("NO_PROXY", nullptr);
 
         for (const auto& c : cases)
         {
@@ -145,8 +116,7 @@ namespace tessan::updates
                 if (exchange.pause (std::chrono::milliseconds (100)) && sendFirst (exchange, c.interim))
                     exchange.respond (c.status, plainAnswer); });
 
-            const auto proxyAddress = proxy.url ("");
-            const EnvironmentValue viaProxy ("http_proxy", &proxyAddress);
+            const nerio::test::ScopedEnvironment viaProxy ("http_proxy", proxy.url ("").c_str());
 
             auto checker = makeChecker (proxy);
             ASSERT_TRUE (checker->startIfDue());

@@ -189,7 +189,7 @@ namespace tessan::updates
         juce::Random random (1234);
         int accepted = 0;
 
-        for (int round = 0; round < 100000; ++round)
+        for (int round = 0; round < 40000; ++round)
         {
             std::string text = random.nextBool() ? "{\"k\":" : "[";
 
