@@ -30,6 +30,15 @@ namespace tessan::presets
             return parent.empty() ? std::string (".") : parent;
         }
 
+        /** Makes the renames in a folder survive a power loss. Only that: once
+            the new file has replaced the old one, every reader already sees it,
+            so a folder that cannot be flushed (some file systems refuse) takes
+            nothing back from a write that has happened. */
+        void flushFolderBestEffort (const std::string& folder)
+        {
+            platform::fileOperations().flushFolder (folder);
+        }
+
         bool writeAll (int fd, const std::string& bytes)
         {
             auto& ops = platform::fileOperations();
@@ -143,7 +152,8 @@ namespace tessan::presets
             if (ops.rename (temporary.getPath(), targetPath, true) == 0)
             {
                 temporary.handOver();
-                return ops.flushFolder (folder) == 0;
+                flushFolderBestEffort (folder);
+                return true;
             }
 
             if (attempt < renameAttempts - 1)
@@ -164,14 +174,15 @@ namespace tessan::presets
         {
             temporary.handOver();
             backup.discard();
-            return ops.flushFolder (folder) == 0;
+            flushFolderBestEffort (folder);
+            return true;
         }
 
         // Whether or not the old content gets back, the backup is kept: if it
         // did not, that file is the only copy left.
         ops.rename (backup.getPath(), targetPath, false);
         backup.handOver();
-        ops.flushFolder (folder);
+        flushFolderBestEffort (folder);
         return false;
     }
 }

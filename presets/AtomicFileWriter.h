@@ -44,12 +44,13 @@ namespace tessan::presets
         file as it was. The bytes go to a temporary sibling that is flushed to
         the disk, then renamed over the target (six attempts, sleeping 15 to
         240 ms between them), and the folder is flushed so that the rename
-        survives a power loss. If every rename fails, the old file is moved to a
+        survives a power loss (best effort: a failing folder flush does not
+        undo a rename that has happened). If every rename fails, the old file is moved to a
         backup name and the new one into place; should that fail too, the old
         content is moved back (or, failing even that, kept under the backup
         name). Missing folders are created. A link at the target is replaced,
         not followed; a directory there is refused. True when the target holds
-        the bytes durably. Blocks for at most 465 ms of sleeps plus the file
+        the bytes. Blocks for at most 465 ms of sleeps plus the file
         operations. */
     bool writeFileAtomically (const std::string& targetPath, const std::string& bytes);
 }

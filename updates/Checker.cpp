@@ -78,6 +78,12 @@ namespace tessan::updates
         clock = std::move (newClock);
     }
 
+    void Checker::setTestHooks (TestHooks hooks)
+    {
+        const juce::ScopedLock lock (stateLock);
+        testHooks = std::move (hooks);
+    }
+
     void Checker::configure (const juce::String& newProductCode,
                              const juce::String& newCurrentVersion,
                              const juce::String& newEndpointUrl)
@@ -98,6 +104,17 @@ namespace tessan::updates
         stored.pageUrl = kit::readTextSetting (settings, settingsKeyFor (productCode, "page"), {});
         stored.downloadUrl = kit::readTextSetting (settings, settingsKeyFor (productCode, "download"), {});
         stored.checkedAtMs = kit::readTextSetting (settings, settingsKeyFor (productCode, "checkedAt"), "0").getLargeIntValue();
+
+        // Another editor's configure can come while the worker is saving a
+        // fresh answer: the file may then hold the previous answer, or part of
+        // each. The answer in memory is never older than the one stored.
+        if (lastResult.productCode == productCode && lastResult.checkedAtMs > 0
+            && lastResult.checkedAtMs >= stored.checkedAtMs)
+        {
+            lastResult.currentVersion = currentVersion;
+            return;
+        }
+
         lastResult = stored;
     }
 
@@ -122,8 +139,10 @@ namespace tessan::updates
         if (running.load())
             return false;
 
+        std::size_t stackBytes = 0;
         {
             const juce::ScopedLock lock (stateLock);
+            stackBytes = testHooks.workerStackBytes;
 
             if (productCode.isEmpty() || currentVersion.isEmpty())
                 return false;
@@ -137,7 +156,7 @@ namespace tessan::updates
 
         // The previous worker has finished its check (running is false); wait
         // for its thread to end before replacing it.
-        auto next = std::make_unique<NamedWorkerThread> ("Tessan update check");
+        auto next = std::make_unique<NamedWorkerThread> ("Tessan update check", stackBytes);
         std::unique_ptr<NamedWorkerThread> previous;
         {
             const juce::ScopedLock lock (requestLock);

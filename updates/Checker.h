@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -36,7 +37,9 @@ namespace tessan::updates
         static std::shared_ptr<Checker> getShared();
 
         /** Stores what to ask for and where, and restores the answer the
-            settings file remembers for this product. Message thread. */
+            settings file remembers for this product, unless this checker
+            already holds an answer for it that is at least as recent (say,
+            one its worker is saving right now). Message thread. */
         void configure (const juce::String& productCode,
                         const juce::String& currentVersion,
                         const juce::String& endpointUrl);
@@ -70,6 +73,19 @@ namespace tessan::updates
 
         void setClock (Clock newClock);
 
+        /** Ways for tests to reach into a check; the product sets none. */
+        struct TestHooks
+        {
+            /** The worker thread's stack in bytes; 0 is the system's default. */
+            std::size_t workerStackBytes = 0;
+
+            /** Runs on the worker after an answer was taken and before it is saved. */
+            std::function<void()> beforeSaving;
+        };
+
+        /** Takes effect from the next check on. */
+        void setTestHooks (TestHooks hooks);
+
         static constexpr int connectionTimeoutMs = 5000;
         static constexpr int watchdogMs = 12000;
         static constexpr int maxRedirects = 2;
@@ -98,6 +114,7 @@ namespace tessan::updates
         juce::int32 consecutiveFailures = 0;
         UpdateInfo lastResult;
         Clock clock;
+        TestHooks testHooks;
         std::shared_ptr<loom5::ui::detail::SharedSettingsFile> settings;
         std::atomic<bool> running { false };
         std::unique_ptr<NamedWorkerThread> worker;

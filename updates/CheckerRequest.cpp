@@ -35,11 +35,13 @@ namespace tessan::updates
     bool Checker::run (NamedWorkerThread& self)
     {
         juce::String code, version, endpoint;
+        std::function<void()> beforeSaving;
         {
             const juce::ScopedLock lock (stateLock);
             code = productCode;
             version = currentVersion;
             endpoint = endpointUrl;
+            beforeSaving = testHooks.beforeSaving;
         }
 
         const auto address = juce::URL (endpoint)
@@ -115,6 +117,9 @@ namespace tessan::updates
             info.checkedAtMs = clock.wallMs();
             lastResult = info;
         }
+
+        if (beforeSaving)
+            beforeSaving();
 
         storeResult (info);
         sendChangeMessage();

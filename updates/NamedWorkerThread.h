@@ -1,8 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
-#include <thread>
+#include <pthread.h>
 
 namespace tessan::updates
 {
@@ -11,7 +12,9 @@ namespace tessan::updates
     class NamedWorkerThread
     {
     public:
-        explicit NamedWorkerThread (const char* threadName) : name (threadName) {}
+        /** stackBytes 0 gives the system's default stack. */
+        explicit NamedWorkerThread (const char* threadName, std::size_t stackBytes = 0)
+            : name (threadName), stackSize (stackBytes) {}
         ~NamedWorkerThread();
 
         NamedWorkerThread (const NamedWorkerThread&) = delete;
@@ -28,7 +31,12 @@ namespace tessan::updates
         std::atomic<bool> stopRequested { false };
 
     private:
+        static void* runBody (void* self);
+
+        const std::size_t stackSize;
         bool started = false;
-        std::thread thread;
+        bool joinable = false;
+        std::function<void()> body;
+        pthread_t thread {};
     };
 } // namespace tessan::updates

@@ -1,14 +1,28 @@
 #include "updates/WebAddress.h"
 
+#include <string_view>
+
 namespace tessan::updates
 {
     namespace
     {
         const juce::String securePrefix { "https://" };
 
-        bool isControlOrBlank (juce::juce_wchar c)
+        bool isHexDigit (juce::juce_wchar c)
         {
-            return c <= 0x20 || (c >= 0x7f && c <= 0x9f);
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        }
+
+        /** The characters an address may hold as they are: letters, digits and
+            the unreserved and reserved marks of the URI syntax. Everything
+            else (blanks, controls, quotes, angle brackets, braces, backslash,
+            caret, grave accent, vertical bar, anything beyond ASCII) must come
+            percent-encoded. */
+        bool isAddressCharacter (juce::juce_wchar c)
+        {
+            constexpr std::string_view marks { "-._~:/?#[]@!$&'()*+,;=" };
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                   || (c < 0x80 && marks.find (static_cast<char> (c)) != std::string_view::npos);
         }
 
         /** "https://host[:port]" of an address that passed isSecureWebAddress. */
@@ -26,8 +40,20 @@ namespace tessan::updates
             return false;
 
         for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
-            if (isControlOrBlank (*p) || *p == '\\')
+        {
+            if (*p == '%')
+            {
+                // Exactly two hex digits follow; the loop's step passes the second.
+                if (! isHexDigit (p[1]) || ! isHexDigit (p[2]))
+                    return false;
+
+                p += 2;
+            }
+            else if (! isAddressCharacter (*p))
+            {
                 return false;
+            }
+        }
 
         // A host must follow the scheme: "https:///path" and "https://?x" name none.
         const auto rest = address.substring (securePrefix.length());

@@ -4,9 +4,11 @@
 
 namespace tessan::updates
 {
-    /** True for an absolute https address with a host and without control
-        characters or blanks: the only kind of address the update check
-        follows or hands to the desktop's opener. */
+    /** True for an absolute https address with a host, made only of the
+        characters an address may hold (letters, digits, the marks
+        - . _ ~ : / ? # [ ] @ ! $ & ' ( ) * + , ; = and % followed by two hex
+        digits): the only kind of address the update check follows or hands
+        to the desktop's opener, itself a script that passes it on. */
     bool isSecureWebAddress (const juce::String& address);
 
     /** Where a redirect answer from `current` to `location` leads, or an empty

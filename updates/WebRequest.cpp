@@ -42,6 +42,11 @@ namespace tessan::updates
                                 && curl_easy_setopt (e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
                                 && curl_easy_setopt (e, CURLOPT_HTTPGET, 1L) == CURLE_OK
                                 && curl_easy_setopt (e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
+                                // Through a proxy, only ever a tunnel to the endpoint: the
+                                // proxy relays bytes and never answers for the endpoint, and
+                                // its own reply to the tunnel's request is not the answer.
+                                && curl_easy_setopt (e, CURLOPT_HTTPPROXYTUNNEL, 1L) == CURLE_OK
+                                && curl_easy_setopt (e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK
                                 && curl_easy_setopt (e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
                                 && curl_easy_setopt (e, CURLOPT_HTTPHEADER, static_cast<curl_slist*> (headerList)) == CURLE_OK
                                 && curl_easy_setopt (e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (connectionTimeoutMs)) == CURLE_OK
@@ -102,7 +107,10 @@ namespace tessan::updates
         }
         else if (line.trim().isEmpty())
         {
-            request.headerComplete = true;
+            // An interim answer (100 Continue, 103 Early Hints) ends with a
+            // blank line too; the final answer's header follows it.
+            if (request.statusCode >= 200)
+                request.headerComplete = true;
         }
 
         return request.cancelled.load() ? 0 : bytes;

@@ -30,6 +30,9 @@ namespace tessan::updates
             failure, and after cancel(). */
         bool connect();
 
+        /** The final answer's status: interim answers (1xx) before it are
+            passed over, and a proxy's reply to opening the tunnel is never
+            seen. */
         int getStatusCode() const noexcept { return statusCode; }
 
         /** The answer's Location header as sent; empty when there was none. */

@@ -179,7 +179,10 @@ TEST (AtomicFileWriter, EveryFailingStepLeavesTheOldFileOrTheNewOne)
         { "old file cannot be moved aside", { { Op::rename, range (1, 7) } }, false, Left::oldFile, allSleeps },
         { "swap fails and the old file is moved back", { { Op::rename, [&] { auto s = range (1, 6); s.insert (8); return s; }() } }, false, Left::oldFile, allSleeps },
         { "swap fails and moving back fails too", { { Op::rename, [&] { auto s = range (1, 6); s.insert (8); s.insert (9); return s; }() } }, false, Left::nothing, allSleeps, true },
-        { "folder flush fails after the rename", { { Op::flushFolder, { 1 } } }, false, Left::newFile, {} },
+        // Once the new file has replaced the old one it is written: the folder
+        // flush only makes the rename last through a power loss.
+        { "folder flush fails after the rename", { { Op::flushFolder, { 1 } } }, true, Left::newFile, {} },
+        { "folder flush fails after the backup swap", { { Op::rename, range (1, 6) }, { Op::flushFolder, { 1 } } }, true, Left::newFile, allSleeps },
         { "no old file and every rename fails", { { Op::rename, range (1, 6) } }, false, Left::nothing, allSleeps, false, false },
     };
 

@@ -1,4 +1,5 @@
 #include "core/NerioReverbAudioProcessor.h"
+#include "platform/FileOperations.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetTestSupport.h"
@@ -8,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <random>
@@ -259,6 +261,40 @@ TEST_F (MenuOnScreen, RenameMovesThePresetAndNeverReplacesAnother)
     ASSERT_EQ (menu->renameEntry (entryFor ("Room"), "Chamber").code, 0);
     EXPECT_EQ (menu->getCurrentPresetName(), "cave");
     EXPECT_EQ (changes, 3);
+}
+
+TEST_F (MenuOnScreen, AFolderThatCannotBeFlushedStillTakesSavesAndRenames)
+{
+    // Some file systems refuse to flush a folder; the preset is written all the same.
+    auto ops = tessan::platform::posixFileOperations();
+    int folderFlushes = 0;
+    ops.flushFolder = [&] (const std::string&)
+    {
+        ++folderFlushes;
+        errno = EINVAL;
+        return -1;
+    };
+    tessan::platform::ScopedFileOperations scope (ops);
+
+    const auto saved = menu->savePreset ("Hall", false);
+    EXPECT_EQ (saved.code, 0) << saved.message;
+    EXPECT_EQ (menu->getCurrentPresetName(), "Hall");
+
+    // Saving again asks before replacing, as it does for any written preset.
+    EXPECT_EQ (menu->savePreset ("Hall", false).code, 11);
+    EXPECT_EQ (menu->savePreset ("Hall", true).code, 0);
+
+    const auto renamed = menu->renameEntry (entryFor ("Hall"), "Cave");
+    EXPECT_EQ (renamed.code, 0) << renamed.message;
+    EXPECT_EQ (menu->getCurrentPresetName(), "Cave");
+
+    EXPECT_EQ (folderFlushes, 3);
+    EXPECT_EQ (changes, 3);
+    EXPECT_EQ (folderContents (folder.path), std::vector<std::string> { "Cave.tspreset" });
+
+    const auto listed = menu->makeLibrary().listPresets();
+    ASSERT_EQ (listed.size(), 1u);
+    EXPECT_EQ (listed[0].name, "Cave");
 }
 
 TEST_F (MenuOnScreen, RenameOfDamagedOrVanishedPresetsFails)

@@ -1,6 +1,7 @@
 #include "updates/CheckerTestSupport.h"
 
 #include <filesystem>
+#include <future>
 
 namespace tessan::updates
 {
@@ -110,6 +111,46 @@ namespace tessan::updates
         }
     }
 
+    TEST_F (CheckerTest, AnEditorConfiguringWhileTheAnswerIsSavedKeepsTheNewestAnswer)
+    {
+        // Two days ago an older release was the latest: a check is due.
+        auto settings = kit::SharedSettingsFile::getShared();
+        kit::writeSetting (settings, key ("latest"), "1.1.12");
+        kit::writeSetting (settings, key ("checkedAt"), juce::String (clock.wallMs.load() - 2 * 86'400'000LL));
+
+        LoopbackHttpServer server (answering (200, newerAnswer));
+        auto checker = makeChecker (server); // the first editor
+        ASSERT_EQ (checker->getResult().latestVersion, "1.1.12");
+
+        // The worker stops between taking the answer and saving it, until the
+        // second editor has configured the checker on the message thread.
+        std::promise<void> saving, configured;
+        auto configuredFuture = configured.get_future();
+        checker->setTestHooks ({ workerStackBytes, [&]
+                                 {
+                                     saving.set_value();
+                                     configuredFuture.wait_for (std::chrono::seconds (20));
+                                 } });
+
+        ASSERT_TRUE (checker->startIfDue());
+        ASSERT_EQ (saving.get_future().wait_for (std::chrono::seconds (20)), std::future_status::ready);
+
+        auto second = Checker::getShared();
+        second->configure (productCode, runningVersion, server.url ("/api/updates"));
+        EXPECT_EQ (second->getResult().latestVersion, "1.2.0");
+        configured.set_value();
+        ASSERT_TRUE (finishes (*checker));
+
+        EXPECT_EQ (checker->getResult().latestVersion, "1.2.0");
+        EXPECT_EQ (checker->getResult().checkedAtMs, clock.wallMs.load());
+        EXPECT_EQ (kit::readTextSetting (settings, key ("latest"), {}), "1.2.0");
+
+        // An editor opened afterwards reads the same answer.
+        Checker::getShared()->configure (productCode, runningVersion, server.url ("/api/updates"));
+        EXPECT_EQ (checker->getResult().latestVersion, "1.2.0");
+        EXPECT_EQ (checker->getResult().pageUrl, "https://example.test/r");
+    }
+
     TEST_F (CheckerTest, RedirectsAreFollowedOnlyToHttps)
     {
         // To plain http, absolute or as a path on an http origin: refused, the
@@ -136,10 +177,14 @@ namespace tessan::updates
         // To https: followed, so the named port is connected to and whatever
         // arrives there is a TLS hello. The server cannot finish the handshake
         // (and a slow machine may not even start it within the connection
-        // timeout), so the attempt still fails.
+        // timeout), so the attempt still fails. The interim answers before
+        // the redirect are passed over: the redirect is the answer.
         LoopbackHttpServer toHttps ([] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange&) {});
         const auto httpsAddress = "https://127.0.0.1:" + std::to_string (toHttps.port()) + "/next";
-        LoopbackHttpServer redirecting (answering (307, "", "Location: " + httpsAddress + "\r\n"));
+        LoopbackHttpServer redirecting ([&] (const LoopbackHttpServer::Request&, LoopbackHttpServer::Exchange& exchange)
+                                        {
+            if (sendFirst (exchange, interimAnswers))
+                exchange.respond (307, "", "Location: " + httpsAddress + "\r\n"); });
 
         auto checker = makeChecker (redirecting);
         ASSERT_TRUE (checker->startIfDue());

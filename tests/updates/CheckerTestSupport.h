@@ -24,6 +24,18 @@ namespace nerio::test
         };
     }
 
+    /** Interim answers a server may send before its real answer. */
+    constexpr const char* earlyHints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n";
+    constexpr const char* interimAnswers = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\n\r\n";
+
+    /** Sends what comes before the answer, then leaves the client a moment
+        to take it in on its own, so that it cannot be read together with
+        the answer that follows. */
+    inline bool sendFirst (LoopbackHttpServer::Exchange& exchange, const std::string& bytes)
+    {
+        return bytes.empty() || (exchange.send (bytes) && exchange.pause (std::chrono::milliseconds (100)));
+    }
+
     /** Clocks that move only when the test moves them. */
     struct ManualClock
     {
@@ -65,10 +77,15 @@ namespace nerio::test
             return loom5::ui::detail::SharedSettingsFile::getSettingsFolder().getChildFile ("TessanUI.settings");
         }
 
+        /** The worker runs on a small stack, so that a recursion the size of
+            an answer overflows it at once instead of going unnoticed. */
+        static constexpr std::size_t workerStackBytes = 256 * 1024;
+
         std::shared_ptr<tessan::updates::Checker> makeChecker (const LoopbackHttpServer& server)
         {
             auto checker = tessan::updates::Checker::getShared();
             checker->setClock (clock.get());
+            checker->setTestHooks ({ workerStackBytes, {} });
             checker->configure (productCode, runningVersion, server.url ("/api/updates"));
             return checker;
         }
@@ -103,6 +120,9 @@ namespace tessan::updates
     // What the update tests name, in the namespace they test.
     using nerio::test::answering;
     using nerio::test::CheckerTest;
+    using nerio::test::earlyHints;
+    using nerio::test::interimAnswers;
     using nerio::test::LoopbackHttpServer;
+    using nerio::test::sendFirst;
     namespace kit = loom5::ui::detail;
 } // namespace tessan::updates

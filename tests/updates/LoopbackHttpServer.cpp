@@ -25,6 +25,8 @@ namespace nerio::test
                     return "Temporary Redirect";
                 case 404:
                     return "Not Found";
+                case 503:
+                    return "Service Unavailable";
                 case 500:
                     return "Internal Server Error";
                 default:
@@ -148,11 +150,7 @@ namespace nerio::test
 
         if (readRequest (socket, request))
         {
-            {
-                const std::lock_guard lock (mutex);
-                received.push_back (request);
-            }
-            changed.notify_all();
+            record (request);
 
             if (! request.tlsHandshake)
             {
@@ -164,6 +162,15 @@ namespace nerio::test
         const std::lock_guard lock (mutex);
         std::erase (openSockets, socket);
         ::close (socket);
+    }
+
+    void LoopbackHttpServer::record (const Request& request)
+    {
+        {
+            const std::lock_guard lock (mutex);
+            received.push_back (request);
+        }
+        changed.notify_all();
     }
 
     bool LoopbackHttpServer::readRequest (int socket, Request& request)
@@ -222,6 +229,17 @@ namespace nerio::test
         }
 
         return sent == bytes.size();
+    }
+
+    bool LoopbackHttpServer::Exchange::nextRequest (Request& request)
+    {
+        request = {};
+
+        if (! server.readRequest (socket, request))
+            return false;
+
+        server.record (request);
+        return true;
     }
 
     void LoopbackHttpServer::Exchange::respond (int status, const std::string& body, const std::string& extraHeaders)

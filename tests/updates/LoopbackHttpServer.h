@@ -33,6 +33,11 @@ namespace nerio::test
             /** False once the peer has gone or the server is stopping. */
             bool send (const std::string& bytes);
 
+            /** Reads the next request on this connection, as a proxy reads the
+                one that comes through the tunnel it opened; recorded with the
+                others. False when none came. */
+            bool nextRequest (Request& request);
+
             /** Sends a whole answer with Content-Length and Connection: close. */
             void respond (int status, const std::string& body, const std::string& extraHeaders = {});
 
@@ -81,6 +86,7 @@ namespace nerio::test
         void acceptLoop();
         void serve (int socket);
         bool readRequest (int socket, Request& request);
+        void record (const Request& request);
 
         Handler handler;
         int listener = -1;

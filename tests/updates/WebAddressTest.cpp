@@ -6,37 +6,65 @@
 
 namespace tessan::updates
 {
-    TEST (WebAddress, OnlyAbsoluteHttpsWithoutControlCharactersIsSecure)
+    TEST (WebAddress, OnlyAbsoluteHttpsMadeOfAddressCharactersIsSecure)
     {
         const std::pair<juce::String, bool> cases[] = {
+            // Good addresses, every mark an address may hold included.
             { "https://example.test/releases/1.2", true },
             { "HTTPS://example.test", true },
             { "https://example.test:8443/x?y=1#z", true },
+            { "https://user@example.test/a-b.c_d~e", true },
+            { "https://[::1]:8443/", true },
+            { "https://example.test/!$&'()*+,;=:@/?#", true },
+            { "https://example.test/caf%C3%A9?q=%2f%2F", true },
+            // Schemes and forms that are not an absolute https address.
             { "http://example.test/", false },
             { "ftp://example.test/", false },
             { "file:///etc/passwd", false },
             { "javascript:alert(1)", false },
+            { "https:example.test", false },
+            { "https:/example.test", false },
             { "//example.test/x", false },
             { "/downloads", false },
             { "", false },
             { "https://", false },
             { "https:///path", false },
             { "https://:443/", false },
-            { "https://example.test/a b", false },
-            { "https://example.test/a\nb", false },
-            { "https://example.test/\t", false },
-            { "https://example.test\\evil.test/", false },
             { " https://example.test/", false },
             { "-https://example.test/", false },
-            { juce::String ("https://example.test/") + juce::String::charToString (0x7f), false },
-            { juce::String ("https://example.test/") + juce::String::charToString (0x85), false },
-            { juce::String::fromUTF8 ("https://example.test/caf\xc3\xa9"), true },
+            // A percent sign that does not start two hex digits.
+            { "https://example.test/%", false },
+            { "https://example.test/%4", false },
+            { "https://example.test/%4g", false },
+            { "https://example.test/%%41", false },
+            // Beyond ASCII, even where it would be harmless.
+            { juce::String::fromUTF8 ("https://example.test/caf\xc3\xa9"), false },
+            { "https://ex" + juce::String::charToString (0xa0) + "ample.test/", false },
+            { juce::String::fromUTF8 ("https://example.test/\xe2\x80\xae"), false },
         };
 
         for (const auto& [address, secure] : cases)
         {
             SCOPED_TRACE (address.quoted());
             EXPECT_EQ (isSecureWebAddress (address), secure);
+        }
+
+        // Every character outside the address characters, in the host, the
+        // path and the query alike.
+        std::vector<juce::juce_wchar> forbidden { ' ', '"', '<', '>', '\\', '^', '`', '{', '|', '}', 0x7f, 0x85, 0x9f };
+
+        for (juce::juce_wchar c = 1; c < 0x20; ++c)
+            forbidden.push_back (c);
+
+        for (const auto c : forbidden)
+        {
+            const auto character = juce::String::charToString (c);
+
+            for (const auto& address : { "https://exa" + character + "mple.test/", "https://example.test/a" + character + "b", "https://example.test/?q=" + character })
+            {
+                SCOPED_TRACE (address.quoted() + " with " + juce::String::toHexString (static_cast<int> (c)));
+                EXPECT_FALSE (isSecureWebAddress (address));
+            }
         }
     }
 
