@@ -1,6 +1,7 @@
 #include "editor/NerioReverbAudioProcessorEditor.h"
 
 #include "editor/AccentColoursForSpace.h"
+#include "editor/DecayAsPlayed.h"
 #include "editor/SpaceGlow.h"
 
 namespace
@@ -187,7 +188,7 @@ void NerioReverbAudioProcessorEditor::applySpace (std::int32_t space)
 
     sizeKnob->setDisplayName (space == plateSpace ? "ER SIZE" : "SIZE");
     decayKnob->setDisplayName (space == nonlinSpace ? "WINDOW" : "DECAY");
-    decayKnob->setDisplayMaximum (space == nonlinSpace ? (double) 1.2f : 0.0);
+    decayKnob->setDisplayMaximum (nerio::ui::decayDisplayMaximum (space));
     if (alive == nullptr)
         return;
 
