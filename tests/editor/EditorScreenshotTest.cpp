@@ -92,4 +92,77 @@ namespace
             }
         }
     }
+
+    /** The editor test host's screenshots with the update notice showing (a
+        stored answer names a newer version), at the two sizes where its chip
+        once met the MIX readout, then with the chip clicked open:
+        update-notice/update-<size>.png and update-card-<size>.png. */
+    class EditorUpdateNoticeScreenshotsOnScreen : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+#if NERIO_TIMING_UNRELIABLE
+            return; // the script's waits are too short for this build's frames
+#endif
+            // A folder of its own: the other screenshot suite empties its folder.
+            folder = juce::File (NERIO_TEST_OUTPUT_DIR).getChildFile ("update-notice");
+            folder.deleteRecursively();
+
+            for (const auto size : sizes)
+            {
+                const auto name = juce::String (size.x) + "x" + juce::String (size.y);
+                const auto chip = EditorLayout::compute (size.x, size.y).updateChip.getCentre();
+                juce::ChildProcess host;
+                const juce::StringArray command { NERIO_EDITOR_HOST, "--out", folder.getFullPathName(), "--size", name, "--signal", "noise", "--update", "9.9.9", "--script", "wait 1200; shot update-" + name + "; click " + juce::String (chip.x) + " " + juce::String (chip.y) + "; wait 300; shot update-card-" + name };
+                ASSERT_TRUE (host.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+                const auto output = host.readAllProcessOutput();
+                ASSERT_TRUE (host.waitForProcessToFinish (60000)) << output;
+                ASSERT_EQ (host.getExitCode(), 0u) << output;
+            }
+        }
+
+        static juce::Image shot (const juce::String& name, juce::Point<int> size)
+        {
+            return juce::ImageFileFormat::loadFrom (folder.getChildFile (name + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png"));
+        }
+
+        static float brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+        {
+            float brightest = 0.0f;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    brightest = std::max (brightest, image.getPixelAt (x, y).getBrightness());
+            return brightest;
+        }
+
+        static inline juce::File folder;
+        static constexpr juce::Point<int> sizes[] { { 922, 620 }, { 1100, 740 } };
+    };
+
+    TEST_F (EditorUpdateNoticeScreenshotsOnScreen, TheChipShowsInTheFooterAndOpensItsCard)
+    {
+#if NERIO_TIMING_UNRELIABLE
+        GTEST_SKIP() << "screenshots are taken in the optimised build";
+#endif
+        for (const auto size : sizes)
+        {
+            SCOPED_TRACE (size.toString());
+            const auto layout = EditorLayout::compute (size.x, size.y);
+            const auto closed = shot ("update", size), open = shot ("update-card", size);
+            ASSERT_TRUE (closed.isValid());
+            ASSERT_TRUE (open.isValid());
+
+            // The chip's bright text on the dark footer.
+            EXPECT_GT (brightestIn (closed, layout.updateChip), 0.8f);
+
+            // The card covers its area with the notice: most of it changed.
+            const auto card = layout.updateCard.reduced (10);
+            int changed = 0;
+            for (int y = card.getY(); y < card.getBottom(); y += 4)
+                for (int x = card.getX(); x < card.getRight(); x += 4)
+                    changed += closed.getPixelAt (x, y) != open.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_GT (changed, (card.getWidth() / 4) * (card.getHeight() / 4) / 2);
+        }
+    }
 } // namespace
