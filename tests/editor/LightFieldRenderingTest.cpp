@@ -172,32 +172,32 @@ namespace
             return text;
         }
     };
-} // namespace
 
-TEST_F (LightFieldInTheEditor, TheDecayBadgeShowsWhatTheDecayKnobShows)
-{
-    struct Case
+    TEST_F (LightFieldInTheEditor, TheDecayBadgeShowsWhatTheDecayKnobShows)
     {
-        int space;
-        float stored, shown;
-    };
+        struct Case
+        {
+            int space;
+            float stored, shown;
+        };
 
-    // NONLIN plays a longer DECAY as its longest window and keeps it stored.
-    for (const auto& c : { Case { 6, 2.0f, 1.2f }, Case { 6, 0.75f, 0.75f }, Case { 6, 30.0f, 1.2f }, Case { 0, 2.0f, 2.0f } })
-    {
-        SCOPED_TRACE (juce::String (c.space) + ": " + juce::String (c.stored));
-        nerio::test::setPlainValue (*processor, "space", (float) c.space);
-        nerio::test::setPlainValue (*processor, "decay", c.stored);
-        editor->applySpace (c.space);
-        auto& field = find<LightField>();
-        field.advanceFrame();
+        // NONLIN plays a longer DECAY as its longest window and keeps it stored.
+        for (const auto& c : { Case { 6, 2.0f, 1.2f }, Case { 6, 0.75f, 0.75f }, Case { 6, 30.0f, 1.2f }, Case { 0, 2.0f, 2.0f } })
+        {
+            SCOPED_TRACE (juce::String (c.space) + ": " + juce::String (c.stored));
+            nerio::test::setPlainValue (*processor, "space", (float) c.space);
+            nerio::test::setPlainValue (*processor, "decay", c.stored);
+            editor->applySpace (c.space);
+            auto& field = find<LightField>();
+            field.advanceFrame();
 
-        const auto badge = field.getDecayBadgeValue();
-        const auto knobText = decayKnobText();
-        const auto knobValue = loom5::ui::parseValueText (knobText, "s");
-        ASSERT_TRUE (knobValue.has_value()) << knobText;
-        EXPECT_FLOAT_EQ (badge.getFloatValue(), *knobValue) << badge << " / " << knobText;
-        EXPECT_FLOAT_EQ (*knobValue, c.shown);
-        EXPECT_FLOAT_EQ (nerio::test::plainValue (*processor, "decay"), c.stored);
+            const auto badge = field.getDecayBadgeValue();
+            const auto knobText = decayKnobText();
+            const auto knobValue = loom5::ui::parseValueText (knobText, "s");
+            ASSERT_TRUE (knobValue.has_value()) << knobText;
+            EXPECT_FLOAT_EQ (badge.getFloatValue(), *knobValue) << badge << " / " << knobText;
+            EXPECT_FLOAT_EQ (*knobValue, c.shown);
+            EXPECT_FLOAT_EQ (nerio::test::plainValue (*processor, "decay"), c.stored);
+        }
     }
-}
+} // namespace
