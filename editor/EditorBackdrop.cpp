@@ -249,6 +249,9 @@ void NerioReverbAudioProcessorEditor::updateIntroAnimation()
         place (*c, 3);
     for (auto* c : std::initializer_list<juce::Component*> { eraSelector.get(), widthKnob.get(), mixKnob.get(), outputKnob.get(), &lockButton, &optionsButton })
         place (*c, 4);
+    // The update chip sits in the footer and arrives with it.
+    if (updateNoticeHost != nullptr)
+        place (updateNoticeHost->getNotice().getStatusText(), 4);
 
     const auto alpha1 = intro.groupProgress (1);
     inputMeter.setAlpha (alpha1);
