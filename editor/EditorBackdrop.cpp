@@ -1,6 +1,7 @@
 #include "editor/NerioReverbAudioProcessorEditor.h"
 
 #include "editor/AccentColoursForSpace.h"
+#include "editor/DecayAsPlayed.h"
 #include "editor/SpaceGlow.h"
 
 namespace
@@ -187,7 +188,7 @@ void NerioReverbAudioProcessorEditor::applySpace (std::int32_t space)
 
     sizeKnob->setDisplayName (space == plateSpace ? "ER SIZE" : "SIZE");
     decayKnob->setDisplayName (space == nonlinSpace ? "WINDOW" : "DECAY");
-    decayKnob->setDisplayMaximum (space == nonlinSpace ? (double) 1.2f : 0.0);
+    decayKnob->setDisplayMaximum (nerio::ui::decayDisplayMaximum (space));
     if (alive == nullptr)
         return;
 
@@ -248,6 +249,9 @@ void NerioReverbAudioProcessorEditor::updateIntroAnimation()
         place (*c, 3);
     for (auto* c : std::initializer_list<juce::Component*> { eraSelector.get(), widthKnob.get(), mixKnob.get(), outputKnob.get(), &lockButton, &optionsButton })
         place (*c, 4);
+    // The update chip sits in the footer and arrives with it.
+    if (updateNoticeHost != nullptr)
+        place (updateNoticeHost->getNotice().getStatusText(), 4);
 
     const auto alpha1 = intro.groupProgress (1);
     inputMeter.setAlpha (alpha1);

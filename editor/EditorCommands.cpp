@@ -227,11 +227,5 @@ void NerioReverbAudioProcessorEditor::placeUpdateNotice()
     if (updateNoticeHost == nullptr)
         return;
 
-    // A small chip in the top right corner of the light field, the card
-    // opening below it; both only while a newer version is known.
-    const auto& l = layout;
-    const auto field = l.lightField.withTrimmedRight (l.lightFieldRightInset);
-    const auto status = juce::Rectangle<int> (field.getRight() - l.px (10) - l.px (120), field.getY() + l.px (10), l.px (120), l.px (22));
-    const auto card = juce::Rectangle<int> (field.getRight() - l.px (10) - l.px (320), status.getBottom() + l.px (6), l.px (320), l.px (130));
-    updateNoticeHost->setBounds (status, card);
+    updateNoticeHost->setBounds (layout.updateChip, layout.updateCard);
 }

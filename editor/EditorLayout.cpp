@@ -130,6 +130,14 @@ namespace nerio::ui
             l.lockButton = inner.removeFromRight (r (52)).withSizeKeepingCentre (r (48), r (30));
             l.mixKnob = inner.removeFromRight (r (150));
             l.widthKnob = inner.removeFromRight (r (150));
+
+            // What is left between ERA and WIDTH holds the update chip, centred.
+            const auto freeLeft = std::max (eraSlot.getRight(), l.eraSelector.getRight()) + r (8);
+            const auto freeWidth = atLeastZero (l.widthKnob.getX() - r (8) - freeLeft);
+            const auto chipWidth = std::min (r (120), freeWidth);
+            const auto chipHeight = std::min (r (22), inner.getHeight());
+            l.updateChip = { freeLeft + (freeWidth - chipWidth) / 2, inner.getCentreY() - chipHeight / 2, chipWidth, chipHeight };
+            l.updateCard = { l.updateChip.getX(), l.updateChip.getY() - r (6) - r (130), r (320), r (130) };
         }
 
         return l;

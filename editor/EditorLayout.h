@@ -57,5 +57,10 @@ namespace nerio::ui
         // Footer controls, and the empty slot at its right where the footer logo is painted.
         juce::Rectangle<int> eraSelector, widthKnob, mixKnob, lockButton, outputKnob, optionsButton;
         juce::Rectangle<int> footerLogoSlot;
+
+        // The update notice: its chip in the footer's free stretch between ERA
+        // and WIDTH, where it covers no control and no readout, and the card
+        // that opens above the chip.
+        juce::Rectangle<int> updateChip, updateCard;
     };
 } // namespace nerio::ui

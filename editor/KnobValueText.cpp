@@ -1,5 +1,7 @@
 #include "editor/KnobValueText.h"
 
+#include "editor/DecayAsPlayed.h"
+
 #include "kit/ValueText.h"
 
 #include <cmath>
@@ -63,8 +65,7 @@ namespace nerio::ui
 
     juce::String formatKnobValue (double value, const juce::String& unit, double interval, double displayMaximum)
     {
-        if (displayMaximum > 0.0)
-            value = std::min (value, displayMaximum);
+        value = limitToDisplayMaximum (value, displayMaximum);
 
         if (unit == "Hz")
             return value >= 1000.0 ? fixedPoint (value / 1000.0, 3) + " kHz" : fixedPoint (value, 2) + " Hz";

@@ -93,6 +93,11 @@ public:
     int getSelectedBand() const noexcept { return selectedBand; }
     float getBandRatio (int band) const noexcept { return bands[(size_t) band].ratio; }
     const juce::String& getTargetText() const noexcept { return targetText; }
+    /** The number the decay badge shows: the decay as it plays, or "HOLD". */
+    juce::String getDecayBadgeValue() const;
+
+    /** Where a badge in this box draws the unit after its number. */
+    static juce::Rectangle<float> bigValueUnitArea (juce::Rectangle<float> box, float numberScale, const juce::String& number, const juce::String& unit);
     const nerio::ui::LightFieldSpectrum& getSpectrum() const noexcept { return spectrum; }
     loom5::ui::ParameterValueEntry& getRatioEntry (int band) noexcept { return *ratioEntries[(size_t) band]; }
     nerio::ui::LightFieldGeometry getGeometry() const noexcept { return { plotArea, uiScale }; }
@@ -121,6 +126,8 @@ private:
     };
 
     bool isNonlin() const noexcept { return currentSpace == nonlinSpace; }
+    /** The freeze holds the tail (NONLIN only holds its input). */
+    bool isFrozen() const noexcept { return shown.freeze > 0.5f && ! isNonlin(); }
     bool prepareInteraction();
     bool editingAllowed() const;
     std::array<float, numBands> ratios() const noexcept;

@@ -1,6 +1,7 @@
 #include "editor/LightField.h"
 
 #include "core/Parameters.h"
+#include "editor/DecayAsPlayed.h"
 
 void LightField::advanceFrame()
 {
@@ -34,7 +35,9 @@ void LightField::advanceFrame()
             updateTargetReadout();
     }
 
-    shown.decay = rawValue (ParameterIds::decay);
+    // The decay as it plays: NONLIN's window stops at its longest, as the DECAY
+    // knob shows it, while a longer value stays stored.
+    shown.decay = nerio::ui::decayAsPlayed (currentSpace, rawValue (ParameterIds::decay));
     shown.mix = rawValue (ParameterIds::mix);
     shown.bypass = rawValue (ParameterIds::bypass) > 0.5f;
     shown.freeze = processor.engine.meters.freezeAmount.load (std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #include "editor/LightFieldGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nerio::ui
@@ -62,5 +63,23 @@ namespace nerio::ui
                 return band;
 
         return numBands - 1;
+    }
+
+    juce::Rectangle<float> LightFieldGeometry::decayValueBox() const noexcept
+    {
+        const auto s = uiScale;
+        return { plotArea.getX() + 18.0f * s, plotArea.getY() + 12.0f * s, 224.0f * s, 46.0f * s };
+    }
+
+    juce::Rectangle<float> LightFieldGeometry::mixValueBox() const noexcept
+    {
+        const auto s = uiScale;
+        return { plotArea.getRight() - 18.0f * s - 224.0f * s, plotArea.getY() + 16.0f * s, 224.0f * s, 0.52f * 46.0f * s };
+    }
+
+    juce::Rectangle<float> LightFieldGeometry::mixCaptionBox() const noexcept
+    {
+        const auto box = mixValueBox();
+        return { box.getX(), box.getBottom() + uiScale, 224.0f * uiScale, std::max (0.0f, 13.0f * uiScale) };
     }
 } // namespace nerio::ui

@@ -41,6 +41,16 @@ namespace nerio::ui
             tie. -1 for none. */
         int nodeAt (juce::Point<float> point, const std::array<float, numBands>& ratios) const noexcept;
 
+        /** The decay badge at the plot's top left: the box its value is
+            centred in, and the size of its number (the mix badge's is 0.52 of it). */
+        juce::Rectangle<float> decayValueBox() const noexcept;
+        float badgeNumberScale() const noexcept { return 0.88461536f * uiScale; }
+
+        /** The mix badge at the plot's top right: the box its value is centred
+            in, and the caption's box just below it. */
+        juce::Rectangle<float> mixValueBox() const noexcept;
+        juce::Rectangle<float> mixCaptionBox() const noexcept;
+
         /** The node under the point, else the band whose column holds its x. */
         int bandAt (juce::Point<float> point, const std::array<float, numBands>& ratios) const noexcept;
     };

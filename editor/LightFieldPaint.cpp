@@ -12,7 +12,7 @@ namespace palette = loom5::glass::palette;
 
 void LightField::paint (juce::Graphics& g)
 {
-    const auto frozen = shown.freeze > 0.5f && ! isNonlin();
+    const auto frozen = isFrozen();
     auto intensity = shown.bypass ? 0.16f : (frozen ? 1.15f : 1.0f - 0.55f * shown.duck);
     intensity *= fieldFade;
 

@@ -90,7 +90,6 @@ void LightField::paintContourAndNodes (juce::Graphics& g, float intensity) const
 void LightField::paintBadges (juce::Graphics& g, bool frozen) const
 {
     const auto s = uiScale;
-    const auto& p = plotArea;
 
     float greyHue, greySaturation, greyBrightness, hue, saturation, brightness;
     palette::dimText.getHSB (greyHue, greySaturation, greyBrightness);
@@ -101,7 +100,8 @@ void LightField::paintBadges (juce::Graphics& g, bool frozen) const
                                       juce::jlimit (0.0f, 1.0f, overlayFade));
     const auto valueColour = at (palette::brightText, (shown.bypass ? 0.35f : 0.95f) * overlayFade);
     const auto captionFont = font (11.0f * s, true, 0.14f);
-    const auto numberScale = 0.88461536f * s;
+    const auto geometry = getGeometry();
+    const auto numberScale = geometry.badgeNumberScale();
 
     auto caption = [&] (const juce::String& text, juce::Rectangle<float> box)
     {
@@ -110,7 +110,7 @@ void LightField::paintBadges (juce::Graphics& g, bool frozen) const
         g.drawText (text, box, juce::Justification::centred, true);
     };
 
-    const juce::Rectangle<float> decayBox { p.getX() + 18.0f * s, p.getY() + 12.0f * s, 224.0f * s, 46.0f * s };
+    const auto decayBox = geometry.decayValueBox();
 
     if (frozen && ! shown.bypass)
     {
@@ -126,34 +126,65 @@ void LightField::paintBadges (juce::Graphics& g, bool frozen) const
     {
         const auto heldNonlin = isNonlin() && shown.freeze > 0.5f;
         const auto text = frozen ? "FROZEN" : (heldNonlin ? "WINDOW / INPUT HELD" : (isNonlin() ? "WINDOW" : "DECAY"));
-        paintBigValue (g, decayBox, numberScale, frozen ? juce::String ("HOLD") : secondsText (shown.decay), "S", valueColour);
+        paintBigValue (g, decayBox, numberScale, getDecayBadgeValue(), "S", valueColour);
         caption (text, { decayBox.getX(), decayBox.getY() + 44.0f * s, 224.0f * s, std::max (0.0f, 14.0f * s) });
     }
 
-    const juce::Rectangle<float> mixBox { p.getRight() - 18.0f * s - 224.0f * s, p.getY() + 16.0f * s, 224.0f * s, 0.52f * 46.0f * s };
-    paintBigValue (g, mixBox, 0.52f * numberScale, juce::String (loom5::ui::roundHalfAway (shown.mix)), "%", valueColour);
-    caption ("MIX", { mixBox.getX(), mixBox.getBottom() + s, 224.0f * s, std::max (0.0f, 13.0f * s) });
+    paintBigValue (g, geometry.mixValueBox(), 0.52f * numberScale, juce::String (loom5::ui::roundHalfAway (shown.mix)), "%", valueColour);
+    caption ("MIX", geometry.mixCaptionBox());
+}
+
+juce::String LightField::getDecayBadgeValue() const
+{
+    return isFrozen() ? juce::String ("HOLD") : secondsText (shown.decay);
+}
+
+namespace
+{
+    /** A big value's number and unit side by side, centred in the box, the
+        number's font box centred vertically. */
+    struct BigValueLayout
+    {
+        juce::Font numberFont, unitFont;
+        juce::Point<int> numberAt, unitAt; // left end of each baseline
+        float unitWidth = 0.0f;
+    };
+
+    BigValueLayout layOutBigValue (juce::Rectangle<float> box, float numberScale, const juce::String& number, const juce::String& unit)
+    {
+        const auto scale = std::max (0.05f, numberScale);
+        BigValueLayout l { font (52.0f * scale, false), font (12.0f * scale, true, 0.1f), {}, {}, 0.0f };
+        const auto gap = unit.isEmpty() ? 0.0f : 5.0f * scale;
+        const auto numberWidth = l.numberFont.getStringWidthFloat (number);
+        l.unitWidth = unit.isEmpty() ? 0.0f : l.unitFont.getStringWidthFloat (unit);
+        const auto x = box.getX() + (box.getWidth() - (numberWidth + gap + l.unitWidth)) / 2.0f;
+        const auto baseline = juce::roundToInt (box.getCentreY() + (l.numberFont.getAscent() - l.numberFont.getDescent()) / 2.0f);
+        l.numberAt = { juce::roundToInt (x), baseline };
+        l.unitAt = { juce::roundToInt (x + numberWidth + gap), baseline };
+        return l;
+    }
+} // namespace
+
+juce::Rectangle<float> LightField::bigValueUnitArea (juce::Rectangle<float> box, float numberScale, const juce::String& number, const juce::String& unit)
+{
+    const auto l = layOutBigValue (box, numberScale, number, unit);
+    const auto ascent = l.unitFont.getAscent();
+    return { (float) l.unitAt.x, (float) l.unitAt.y - ascent, l.unitWidth, ascent + l.unitFont.getDescent() };
 }
 
 void LightField::paintBigValue (juce::Graphics& g, juce::Rectangle<float> box, float numberScale, const juce::String& number, const juce::String& unit, juce::Colour colour) const
 {
-    const auto scale = std::max (0.05f, numberScale);
-    const auto numberFont = font (52.0f * scale, false);
-    const auto unitFont = font (12.0f * scale, true, 0.1f);
-    const auto gap = unit.isEmpty() ? 0.0f : 5.0f * scale;
-    const auto numberWidth = numberFont.getStringWidthFloat (number);
-    const auto unitWidth = unit.isEmpty() ? 0.0f : unitFont.getStringWidthFloat (unit);
-    const auto x = box.getX() + (box.getWidth() - (numberWidth + gap + unitWidth)) / 2.0f;
-    const auto baseline = box.getCentreY() + (numberFont.getAscent() - numberFont.getDescent()) / 2.0f;
+    const auto l = layOutBigValue (box, numberScale, number, unit);
 
     g.setColour (colour);
-    g.setFont (numberFont);
-    g.drawSingleLineText (number, juce::roundToInt (x), juce::roundToInt (baseline));
+    g.setFont (l.numberFont);
+    g.drawSingleLineText (number, l.numberAt.x, l.numberAt.y);
 
     if (unit.isNotEmpty())
     {
-        g.setColour (palette::dimText);
-        g.setFont (unitFont);
-        g.drawSingleLineText (unit, juce::roundToInt (x + numberWidth + gap), juce::roundToInt (baseline));
+        // The unit fades in with the intro and dims in bypass as its number does.
+        g.setColour (palette::dimText.withMultipliedAlpha (colour.getFloatAlpha()));
+        g.setFont (l.unitFont);
+        g.drawSingleLineText (unit, l.unitAt.x, l.unitAt.y);
     }
 }

@@ -2,17 +2,92 @@
 
 namespace nerio::ui
 {
-    ShowingWatcher::ShowingWatcher (juce::Component& watched)
-        : juce::ComponentMovementWatcher (&watched)
+    ShowingWatcher::ShowingWatcher (juce::Component& component, std::function<void()> onChangeToUse)
+        : watched (&component), onChange (std::move (onChangeToUse))
     {
+        listenToParents();
+        followWindow();
         update();
+    }
+
+    ShowingWatcher::~ShowingWatcher()
+    {
+        stopListening();
+    }
+
+    void ShowingWatcher::componentParentHierarchyChanged (juce::Component&)
+    {
+        // A new parent, or a window of its own or none: listen afresh.
+        stopListening();
+        listenToParents();
+        followWindow();
+        update();
+    }
+
+    void ShowingWatcher::componentBeingDeleted (juce::Component& component)
+    {
+        component.removeComponentListener (this);
+        listenedTo.removeFirstMatchingValue (&component);
+
+        if (&component == watched)
+        {
+            stopListening();
+            watched = nullptr;
+            minimisedWatch.reset();
+            followedWindow = nullptr;
+            update();
+        }
+    }
+
+    void ShowingWatcher::listenToParents()
+    {
+        for (auto* c = watched; c != nullptr; c = c->getParentComponent())
+        {
+            c->addComponentListener (this);
+            listenedTo.add (c);
+        }
+    }
+
+    void ShowingWatcher::stopListening()
+    {
+        for (auto* c : listenedTo)
+            c->removeComponentListener (this);
+        listenedTo.clear();
+    }
+
+    void ShowingWatcher::followWindow()
+    {
+        auto* peer = watched != nullptr ? watched->getPeer() : nullptr;
+        auto* window = peer != nullptr ? peer->getNativeHandle() : nullptr;
+        if (window == followedWindow)
+            return;
+
+        followedWindow = window;
+        minimisedWatch.reset();
+        if (window != nullptr)
+            minimisedWatch = std::make_unique<MinimisedWindowWatch> (window, [this]
+                                                                     { update(); });
     }
 
     void ShowingWatcher::update()
     {
-        // Only when the framework reports a change: rare enough that its one
-        // question to the window system does no harm.
-        if (auto* c = getComponent())
-            showing = c->isShowing();
+        auto now = watched != nullptr;
+
+#if JUCE_LINUX
+        // Visible up to a window on the desktop, and that window (or the one
+        // it sits in) not minimised: what isShowing answers, without asking.
+        for (auto* c = watched; now && c != nullptr; c = c->getParentComponent())
+            now = c->isVisible() && (c->getParentComponent() != nullptr || c->isOnDesktop());
+        now = now && ! (minimisedWatch != nullptr && minimisedWatch->isMinimised());
+#else
+        now = now && watched->isShowing();
+#endif
+
+        if (now == showing)
+            return;
+
+        showing = now;
+        if (onChange)
+            onChange();
     }
 } // namespace nerio::ui

@@ -1,37 +1,55 @@
 #pragma once
 
+#include "editor/MinimisedWindowWatch.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
 
 namespace nerio::ui
 {
     /** Whether a component is showing (visible with all its parents, on the
         desktop and not minimised), kept up to date from the framework's
-        visibility, hierarchy and minimise notifications, so that asking costs
-        nothing.
+        visibility and hierarchy notifications and from the window system's
+        minimise notices, so that asking costs nothing.
 
         Component::isShowing asks the window system whether the window is
         minimised. On Linux that is a round trip to the X server, and a round
         trip reads every event already sent to the application off the socket
         into Xlib's queue, where the framework's event loop does not look until
         the socket has something new: a key press that arrived during one
-        stays unhandled until the pointer moves. Code that runs every frame or
-        on a timer asks this instead. Message thread only. */
-    class ShowingWatcher : private juce::ComponentMovementWatcher
+        stays unhandled until the pointer moves. The framework also never
+        tells a component on Linux that its window was minimised. So this
+        follows the window's state through a MinimisedWindowWatch and never
+        asks: code that runs every frame or on a timer asks this instead.
+        Message thread only. */
+    class ShowingWatcher : private juce::ComponentListener
     {
     public:
-        explicit ShowingWatcher (juce::Component& watched);
+        /** onChange runs whenever the answer changes. */
+        explicit ShowingWatcher (juce::Component& watched, std::function<void()> onChange = {});
+        ~ShowingWatcher() override;
 
         bool isShowing() const noexcept { return showing; }
 
     private:
-        using juce::ComponentMovementWatcher::componentMovedOrResized;
-        using juce::ComponentMovementWatcher::componentVisibilityChanged;
+        void componentVisibilityChanged (juce::Component&) override { update(); }
+        void componentParentHierarchyChanged (juce::Component&) override;
+        void componentBeingDeleted (juce::Component&) override;
 
-        void componentMovedOrResized (bool, bool) override {}
-        void componentPeerChanged() override { update(); }
-        void componentVisibilityChanged() override { update(); }
+        /** Listens to the component and every parent it has now. */
+        void listenToParents();
+        void stopListening();
+        /** Follows the window the component now sits in. */
+        void followWindow();
         void update();
 
+        juce::Component* watched;
+        juce::Array<juce::Component*> listenedTo;
+        std::function<void()> onChange;
+        void* followedWindow = nullptr;
+        std::unique_ptr<MinimisedWindowWatch> minimisedWatch;
         bool showing = false;
     };
 } // namespace nerio::ui

@@ -23,7 +23,8 @@ namespace nerio::ui
 
         checker->addChangeListener (this);
         refresh();
-        startTimer (333);
+        if (ownerShowing.isShowing())
+            startTimer (333);
     }
 
     UpdateNoticeHost::~UpdateNoticeHost()
@@ -59,6 +60,22 @@ namespace nerio::ui
         refresh();
         if (ownerShowing.isShowing())
             checker->startIfDue();
+    }
+
+    void UpdateNoticeHost::ownerShowingChanged()
+    {
+        if (notice == nullptr) // still being built: the constructor decides
+            return;
+
+        if (! ownerShowing.isShowing())
+        {
+            stopTimer();
+            return;
+        }
+
+        // Shown again: catch up at once, then tick on.
+        tick();
+        startTimer (333);
     }
 
     void UpdateNoticeHost::refresh()

@@ -11,8 +11,9 @@
 namespace nerio::ui
 {
     /** The editor's part of the update check: holds the process-wide checker
-        while the editor lives, refreshes the notice every 333 ms and on each
-        change message, and asks for a due check only while the editor shows.
+        while the editor lives, refreshes the notice on each change message
+        and, while the editor shows, every 333 ms, asking for a due check on
+        each of these ticks. A hidden or minimised editor runs no timer.
         The status text sits in the editor; clicking it opens the notice as a
         card over the window, which "Download", "Later" or another click on
         the status text closes again, so the notice never covers the controls
@@ -39,6 +40,9 @@ namespace nerio::ui
         /** One tick of the timer: refresh, then a due check while the owner shows. */
         void tick();
 
+        /** Whether the 333 ms ticks run: only while the owner shows. */
+        bool isPolling() const { return isTimerRunning(); }
+
         static constexpr const char* productCode = "Nrv1";
         static constexpr const char* endpointUrl = "https://www.tessan-audio.com/api/updates";
 
@@ -48,12 +52,15 @@ namespace nerio::ui
         void buttonClicked (juce::Button*) override;
         void mouseUp (const juce::MouseEvent&) override;
         void refresh();
+        void ownerShowingChanged();
 
         juce::Component& owner;
-        ShowingWatcher ownerShowing { owner };
         std::shared_ptr<tessan::updates::Checker> checker;
         std::unique_ptr<tessan::updates::UpdateNotice> notice;
         juce::Component card;
+        // Last: it calls back from its construction on, and no longer while the rest goes.
+        ShowingWatcher ownerShowing { owner, [this]
+                                      { ownerShowingChanged(); } };
 
         JUCE_DECLARE_NON_COPYABLE (UpdateNoticeHost)
     };

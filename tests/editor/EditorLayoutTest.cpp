@@ -1,7 +1,9 @@
 #include "editor/EditorLayout.h"
+#include "editor/LightFieldGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -107,6 +109,39 @@ namespace
             EXPECT_LE (l.bypass.getRight(), c.width - l.px (14));
             EXPECT_LE (l.optionsButton.getRight(), l.footerLogoSlot.getX());
             EXPECT_EQ (l.footerLogoSlot.getRight(), c.width - l.px (14));
+        }
+    }
+
+    TEST (EditorLayout, TheUpdateChipNeverMeetsTheMixReadoutOrAFooterControl)
+    {
+        // Every size between the window's limits along its own aspect, and
+        // windows wider and taller than it (a host may ask for any of them).
+        std::vector<juce::Point<int>> sizes;
+        for (int width = 922; width <= 1650; width += 8)
+            sizes.push_back ({ width, juce::roundToInt (width * 740.0 / 1100.0) });
+        for (const auto aspect : { 1.0, 1.25, 1.7, 2.0, 2.4 })
+            for (int height = 620; height <= 1110; height += 35)
+                sizes.push_back ({ juce::jlimit (922, 1650, juce::roundToInt (height * aspect)), height });
+
+        for (const auto size : sizes)
+        {
+            SCOPED_TRACE (size.toString());
+            const auto l = EditorLayout::compute (size.x, size.y);
+
+            // The light field's plot in the window, as the field lays it out.
+            const auto plot = l.lightField.withTrimmedRight (l.lightFieldRightInset).withTrimmedBottom (l.lightFieldBottomInset).toFloat();
+            const nerio::ui::LightFieldGeometry field { plot, std::max (l.scale, 0.05f) };
+            const auto chip = l.updateChip.toFloat();
+
+            EXPECT_FALSE (chip.intersects (field.mixValueBox())) << "the MIX value";
+            EXPECT_FALSE (chip.intersects (field.mixCaptionBox())) << "the MIX caption";
+            for (const auto& control : { l.eraSelector, l.widthKnob, l.mixKnob, l.lockButton, l.outputKnob, l.optionsButton, l.footerLogoSlot })
+                EXPECT_FALSE (l.updateChip.intersects (control)) << control.toString();
+
+            // A chip to click, in the footer, and its card inside the window.
+            EXPECT_GE (l.updateChip.getWidth(), l.px (120));
+            EXPECT_TRUE (l.footer.contains (l.updateChip));
+            EXPECT_TRUE (juce::Rectangle<int> (size.x, size.y).contains (l.updateCard));
         }
     }
 

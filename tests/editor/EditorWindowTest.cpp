@@ -1,5 +1,6 @@
-#include "editor/NerioReverbAudioProcessorEditor.h"
 #include "EditorFixture.h"
+#include "EditorTestAccess.h"
+#include "editor/NerioReverbAudioProcessorEditor.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorAccess.h"
 #include "support/RealInput.h"
@@ -10,13 +11,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-/** What the window tests reach inside the editor: the frame driver. */
-struct EditorTestAccess
-{
-    static void stopVerticalBlanks (NerioReverbAudioProcessorEditor& e) { e.vblank = juce::VBlankAttachment(); }
-    static double lastFrameMs (const NerioReverbAudioProcessorEditor& e) { return e.lastFrameMs; }
-};
 
 namespace
 {

@@ -1,6 +1,9 @@
+#include "EditorFixture.h"
 #include "editor/LightField.h"
 #include "kit/Palette.h"
+#include "kit/ValueText.h"
 #include "support/NoiseBurstFeed.h"
+#include "support/ProcessorAccess.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,29 @@ namespace
     }
 
     int brightest (juce::Colour c) { return std::max ({ (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue() }); }
+
+    /** The field alone on a transparent image: only what it draws shows. */
+    juce::Image renderAlone (LightField& field)
+    {
+        juce::Image image (juce::Image::ARGB, field.getWidth(), field.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        field.paintEntireComponent (g, false);
+        return image;
+    }
+
+    /** The most light any pixel of the area gives: its alpha times its brightest channel, 0..1. */
+    float lightIn (const juce::Image& image, juce::Rectangle<float> area)
+    {
+        float most = 0.0f;
+        const auto pixels = area.getSmallestIntegerContainer().getIntersection (image.getBounds());
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                most = std::max (most, c.getFloatAlpha() * (float) brightest (c) / 255.0f);
+            }
+        return most;
+    }
 
     int distance (juce::Colour a, juce::Colour b)
     {
@@ -91,3 +117,87 @@ TEST (LightFieldRenderingOnScreen, NoiseBurstsThroughTheProcessorLightTheBandsTh
         EXPECT_GT (field.getSpectrum().getDisplayLevels()[20], 0.3f);
     }
 }
+
+TEST (LightFieldBadges, UnitsFadeInWithTheIntroAndDimInBypassWithTheirValues)
+{
+    NerioReverbAudioProcessor processor;
+    LightField field (processor);
+    field.setBounds (0, 0, 1100, 740);
+    // No history or spectrum: what remains is the overlay and the contour.
+    field.setReducedEffects (true);
+    field.advanceFrame();
+
+    // The intro's first frame: nothing of the field shows yet, the units neither.
+    field.fieldFade = 0.0f;
+    field.overlayFade = 0.0f;
+    const auto first = renderAlone (field);
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            ASSERT_EQ (first.getPixelAt (x, y).getAlpha(), 0) << "lit at " << x << ", " << y;
+
+    // Shown, then bypassed: each unit dims as its value does (0.95 to 0.35).
+    field.fieldFade = 1.0f;
+    field.overlayFade = 1.0f;
+    const auto geometry = field.getGeometry();
+    const auto decayUnit = LightField::bigValueUnitArea (geometry.decayValueBox(), geometry.badgeNumberScale(), field.getDecayBadgeValue(), "S");
+    const auto mixUnit = LightField::bigValueUnitArea (geometry.mixValueBox(), 0.52f * geometry.badgeNumberScale(), "25", "%");
+    const auto shown = renderAlone (field);
+
+    nerio::test::setPlainValue (processor, "bypass", 1.0f);
+    field.advanceFrame();
+    const auto bypassed = renderAlone (field);
+
+    for (const auto& unit : { decayUnit, mixUnit })
+    {
+        SCOPED_TRACE (unit.toString());
+        const auto before = lightIn (shown, unit);
+        EXPECT_GT (before, 0.3f) << "the unit is drawn";
+        EXPECT_LT (lightIn (bypassed, unit), 0.5f * before);
+    }
+}
+
+namespace
+{
+    /** The light field and the DECAY knob of one editor. */
+    class LightFieldInTheEditor : public nerio::test::EditorFixture
+    {
+    protected:
+        /** The text the DECAY knob's value box shows, as it opens for typing. */
+        juce::String decayKnobText()
+        {
+            auto& box = knob ("decay").getValueEntry();
+            box.beginEdit();
+            const auto text = box.getEditor().getText();
+            box.cancelEdit();
+            return text;
+        }
+    };
+
+    TEST_F (LightFieldInTheEditor, TheDecayBadgeShowsWhatTheDecayKnobShows)
+    {
+        struct Case
+        {
+            int space;
+            float stored, shown;
+        };
+
+        // NONLIN plays a longer DECAY as its longest window and keeps it stored.
+        for (const auto& c : { Case { 6, 2.0f, 1.2f }, Case { 6, 0.75f, 0.75f }, Case { 6, 30.0f, 1.2f }, Case { 0, 2.0f, 2.0f } })
+        {
+            SCOPED_TRACE (juce::String (c.space) + ": " + juce::String (c.stored));
+            nerio::test::setPlainValue (*processor, "space", (float) c.space);
+            nerio::test::setPlainValue (*processor, "decay", c.stored);
+            editor->applySpace (c.space);
+            auto& field = find<LightField>();
+            field.advanceFrame();
+
+            const auto badge = field.getDecayBadgeValue();
+            const auto knobText = decayKnobText();
+            const auto knobValue = loom5::ui::parseValueText (knobText, "s");
+            ASSERT_TRUE (knobValue.has_value()) << knobText;
+            EXPECT_FLOAT_EQ (badge.getFloatValue(), *knobValue) << badge << " / " << knobText;
+            EXPECT_FLOAT_EQ (*knobValue, c.shown);
+            EXPECT_FLOAT_EQ (nerio::test::plainValue (*processor, "decay"), c.stored);
+        }
+    }
+} // namespace

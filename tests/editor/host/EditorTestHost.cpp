@@ -5,6 +5,7 @@
 //
 //   nerio_editor_host --out FOLDER [--size 1100x740] [--signal noise|sine|silence]
 //                     [--script "set space 7; wait 800; shot nerio"] [--tooltips on]
+//                     [--update VERSION]
 //
 // A script is a list of commands separated by ';' or new lines (a script that
 // starts with '@' is read from that file):
@@ -19,14 +20,18 @@
 //   bpm VALUE          the tempo the host reports (0: none)
 // Without a script it waits a second and a half and saves "editor". Tooltips
 // are off unless asked for, so a pointer resting on the window shows none.
+// --update stores an update check's answer naming VERSION as the latest
+// release, checked just now, so the editor opens with its update notice.
 
 #include "core/NerioReverbAudioProcessor.h"
+#include "editor/UpdateNoticeHost.h"
 #include "host/SignalFeed.h"
 #include "kit/SharedSettingsFile.h"
 #include "support/BareXDisplay.h"
 #include "support/MessageLoop.h"
 #include "support/RealInput.h"
 #include "support/TestEnvironment.h"
+#include "updates/Checker.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -111,6 +116,7 @@ namespace
         SignalFeed::Signal signal = SignalFeed::Signal::noiseBursts;
         juce::String script = "wait 1500; shot editor";
         bool tooltips = false;
+        juce::String latestVersion; // a stored update answer when not empty
     };
 
     bool parseOptions (int argc, char** argv, Options& options)
@@ -134,6 +140,8 @@ namespace
                 options.script = value;
             else if (name == "--tooltips")
                 options.tooltips = value == "on";
+            else if (name == "--update")
+                options.latestVersion = value;
             else
                 return false;
         }
@@ -186,7 +194,7 @@ int main (int argc, char** argv)
     Options options;
     if (! parseOptions (argc, argv, options))
     {
-        fail ("usage: --out FOLDER [--size WxH] [--signal noise|sine|silence] [--script COMMANDS] [--tooltips on]");
+        fail ("usage: --out FOLDER [--size WxH] [--signal noise|sine|silence] [--script COMMANDS] [--tooltips on] [--update VERSION]");
         return 2;
     }
 
@@ -199,7 +207,16 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         options.out.createDirectory();
-        loom5::ui::detail::writeSetting (loom5::ui::detail::SharedSettingsFile::getShared(), loom5::ui::detail::settingsKeys::showTooltips, options.tooltips);
+        const auto settings = loom5::ui::detail::SharedSettingsFile::getShared();
+        loom5::ui::detail::writeSetting (settings, loom5::ui::detail::settingsKeys::showTooltips, options.tooltips);
+        if (options.latestVersion.isNotEmpty())
+        {
+            // What a successful check leaves behind, as the checker stores it.
+            const auto key = [] (const char* name)
+            { return tessan::updates::Checker::settingsKeyFor (nerio::ui::UpdateNoticeHost::productCode, name); };
+            loom5::ui::detail::writeSetting (settings, key ("latest"), options.latestVersion);
+            loom5::ui::detail::writeSetting (settings, key ("checkedAt"), juce::String (juce::Time::currentTimeMillis()));
+        }
 
         auto processor = std::make_unique<NerioReverbAudioProcessor>();
         {
