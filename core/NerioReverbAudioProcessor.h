@@ -25,6 +25,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
+    /** Decay times the longest band ratio plus half a second, at most two
+        minutes; endless (infinity) while freeze is on. */
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
