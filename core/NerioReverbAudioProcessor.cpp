@@ -52,6 +52,9 @@ void NerioReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const auto snapshot = parameterSource.read (hostBpm);
     engine.process (buffer, snapshot);
+
+    // Last, so that what the host hears with this block is as fresh as it can be.
+    programAnnouncer.announceMarked();
 }
 
 double NerioReverbAudioProcessor::getTailLengthSeconds() const

@@ -88,7 +88,8 @@ private:
 
     // Resolved once here, so a block reads the snapshot with plain loads.
     EngineParameterSource parameterSource;
-    // A program chosen on a host thread reaches the host's controls through it.
+    // The values of a program chosen on a host thread reach the host with the
+    // next block, as the parameters hold them then.
     ParameterAnnouncer programAnnouncer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerioReverbAudioProcessor)
