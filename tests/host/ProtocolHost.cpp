@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -239,13 +240,18 @@ namespace nerio::test
         /** Every control from the controller; a changed one goes to the processor too. */
         void rereadControls()
         {
-            for (auto& c : controls)
+            std::vector<Vst::ParamValue> values;
+            for (const auto& c : controls)
+                values.push_back (controller->getParamNormalized (c.id));
+
+            const std::scoped_lock lock (mutex);
+            for (size_t i = 0; i < controls.size(); ++i)
             {
-                const auto value = controller->getParamNormalized (c.id);
-                if (value != c.shown)
+                auto& c = controls[i];
+                if (values[i] != c.shown)
                 {
-                    c.shown = value;
-                    pending[c.id] = value;
+                    c.shown = values[i];
+                    pending[c.id] = values[i];
                 }
             }
         }
@@ -266,6 +272,7 @@ namespace nerio::test
         tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
         {
             noteCall();
+            const std::scoped_lock lock (mutex);
             for (auto& c : controls)
                 if (c.id == id)
                 {
@@ -317,6 +324,9 @@ namespace nerio::test
 
         Vst::ParamID programId = Vst::kNoParamId;
         int32 programSteps = 0;
+        // The controls and the changes waiting for the next block, shared by
+        // the UI thread, the audio thread and whatever thread calls the host.
+        std::mutex mutex;
         std::vector<Control> controls;
         std::map<Vst::ParamID, Vst::ParamValue> pending;
         Changes in, out;
@@ -329,12 +339,16 @@ namespace nerio::test
     {
         check (impl->programId != Vst::kNoParamId, "no program parameter");
         const auto value = static_cast<double> (index) / impl->programSteps;
-        impl->pending[impl->programId] = value;
+        {
+            const std::scoped_lock lock (impl->mutex);
+            impl->pending[impl->programId] = value;
+        }
         impl->controller->setParamNormalized (impl->programId, value);
     }
 
     void ProtocolHost::setControl (const juce::String& name, double normalised)
     {
+        const std::scoped_lock lock (impl->mutex);
         auto& c = impl->control (name);
         c.shown = normalised;
         c.toController = true;
@@ -346,12 +360,15 @@ namespace nerio::test
         auto& i = *impl;
         i.in.clear();
         i.out.clear();
-        for (const auto& [id, value] : i.pending)
         {
-            int32 index = 0;
-            i.in.addParameterData (id, index)->addPoint (0, value, index);
+            const std::scoped_lock lock (i.mutex);
+            for (const auto& [id, value] : i.pending)
+            {
+                int32 index = 0;
+                i.in.addParameterData (id, index)->addPoint (0, value, index);
+            }
+            i.pending.clear();
         }
-        i.pending.clear();
 
         std::vector<float> left (static_cast<size_t> (Impl::blockSize)), right (left.size());
         float* channels[] { left.data(), right.data() };
@@ -372,6 +389,7 @@ namespace nerio::test
 
         // As Ardour: the last point of each reported change is what the control
         // shows, and the controller hears of it from the UI thread later.
+        const std::scoped_lock lock (i.mutex);
         for (int32 q = 0; q < i.out.getParameterCount(); ++q)
         {
             auto* queue = i.out.getParameterData (q);
@@ -390,9 +408,16 @@ namespace nerio::test
 
     void ProtocolHost::attendToControls()
     {
-        for (auto& c : impl->controls)
-            if (std::exchange (c.toController, false))
-                impl->controller->setParamNormalized (c.id, c.shown);
+        std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> toController;
+        {
+            const std::scoped_lock lock (impl->mutex);
+            for (auto& c : impl->controls)
+                if (std::exchange (c.toController, false))
+                    toController.emplace_back (c.id, c.shown);
+        }
+
+        for (const auto& [id, value] : toController)
+            impl->controller->setParamNormalized (id, value);
     }
 
     juce::MemoryBlock ProtocolHost::saveState()
@@ -416,11 +441,12 @@ namespace nerio::test
 
     juce::String ProtocolHost::shownText (const juce::String& name) const
     {
-        return textFor (name, impl->control (name).shown);
+        return textFor (name, shownValue (name));
     }
 
     double ProtocolHost::shownValue (const juce::String& name) const
     {
+        const std::scoped_lock lock (impl->mutex);
         return impl->control (name).shown;
     }
 

@@ -17,9 +17,10 @@ namespace nerio::test
 
         The framework's own host classes read no output parameter changes; this
         host is for what reaches a host that does. The thread that creates it is
-        the host's UI thread; it processes on that thread too. Every call the
-        plug-in makes into the host is checked for the thread it arrives on.
-        Messages the plug-in sends on its own thread arrive while the host waits. */
+        the host's UI thread; blocks may be processed on it or on one audio
+        thread beside it. Every call the plug-in makes into the host is checked
+        for the thread it arrives on. Messages the plug-in sends on its own
+        thread arrive while the host waits. */
     class ProtocolHost
     {
     public:

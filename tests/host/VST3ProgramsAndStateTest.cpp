@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -272,5 +274,47 @@ TEST (VST3Plugin, SessionWithAProgramReopensWithItsSavedValues)
 
     EXPECT_EQ (host.shownText ("Decay"), savedDecay);
     EXPECT_EQ (host.saveState(), session) << "the processor no longer holds the saved state";
+    EXPECT_EQ (host.callsFromOtherThreads(), 0);
+}
+
+// The host's UI thread choosing programs and loading states while its audio
+// thread processes with automation of its own, as a busy session does: no call
+// reaches the host from another thread, and once both stop a last load holds.
+// Under ThreadSanitizer (see the README) this is the race check of the
+// program announcements through the framework's wrapper.
+TEST (VST3Plugin, ProgramsAndLoadsBesideAutomatedBlocks)
+{
+    nerio::test::ProtocolHost host;
+    host.setControl ("Decay", 0.4);
+    host.processBlock();
+    const auto saved = host.saveState();
+
+    std::atomic<bool> uiRunning { true };
+    std::thread audio ([&]
+                       {
+        juce::Random random (11);
+        while (uiRunning)
+        {
+            host.setControl ("Mix", random.nextDouble());
+            host.setControl ("Space", random.nextDouble());
+            host.processBlock();
+        } });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        host.chooseProgram (1 + (i * 5) % 43);
+        host.loadState (saved);
+        host.attendToControls();
+    }
+
+    uiRunning = false;
+    audio.join();
+
+    host.loadState (saved);
+    host.processBlock();
+    host.attendToControls();
+    host.processBlock();
+
+    EXPECT_EQ (host.saveState(), saved);
     EXPECT_EQ (host.callsFromOtherThreads(), 0);
 }
