@@ -54,7 +54,7 @@ void NerioReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     engine.process (buffer, snapshot);
 
     // Last, so that what the host hears with this block is as fresh as it can be.
-    programAnnouncer.announceMarked();
+    programAnnouncer.announceMarked (stateLock);
 }
 
 double NerioReverbAudioProcessor::getTailLengthSeconds() const

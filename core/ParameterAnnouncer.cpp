@@ -21,9 +21,13 @@ void ParameterAnnouncer::mark (const juce::AudioProcessorParameter& parameter) n
         marked.fetch_or (std::uint64_t { 1 } << index);
 }
 
-void ParameterAnnouncer::announceMarked() noexcept
+void ParameterAnnouncer::announceMarked (juce::CriticalSection& lock) noexcept
 {
     if (marked.load (std::memory_order_relaxed) == 0)
+        return;
+
+    const juce::ScopedTryLock tryLock (lock);
+    if (! tryLock.isLocked())
         return;
 
     // A mark set after this exchange belongs to a value set after it too; the

@@ -33,9 +33,12 @@ public:
     void mark (const juce::AudioProcessorParameter& parameter) noexcept;
 
     /** Sends the current value of every marked parameter to the processor's
-        listeners (the wrapper among them) and clears the marks. For the end of
-        a processing block; allocation-free. */
-    void announceMarked() noexcept;
+        listeners (the wrapper among them) and clears the marks, while holding
+        `lock`, the lock under which state loads, A/B switches and programs set
+        their values: none of them comes between the reading and the sending.
+        When the lock is busy nothing is sent and the marks wait for the next
+        call. For the end of a processing block: never waits, allocation-free. */
+    void announceMarked (juce::CriticalSection& lock) noexcept;
 
 private:
     juce::AudioProcessor& processor;

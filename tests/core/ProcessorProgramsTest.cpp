@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -214,10 +215,31 @@ TEST (ProcessorPrograms, UnchangedOrInvalidChoicesChangeNothing)
 // A program chosen on a thread that is not the message thread (a host's UI
 // thread while the framework runs its messages elsewhere) is reported to the
 // processor's listeners by the next block, with what each parameter holds
-// then: a load in between wins. Nothing is reported later from elsewhere.
+// then: a load, an A/B switch or a host edit in between wins. Nothing is
+// reported later from elsewhere.
 TEST (ProcessorPrograms, AProgramChosenOnAHostThreadIsReportedByTheNextBlockAsItStandsThen)
 {
-    for (const bool loadBeforeTheBlock : { false, true })
+    struct Case
+    {
+        const char* between;
+        std::function<void (NerioReverbAudioProcessor&, const juce::MemoryBlock& saved)> act;
+        float decayAfter;
+    };
+
+    const Case cases[] {
+        { "nothing", [] (auto&, auto&) {}, 0.18f },
+        { "a load", [] (auto& p, auto& saved)
+          { p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); },
+          9.0f },
+        { "an A/B switch", [] (auto& p, auto&)
+          { p.selectComparisonSlot (true); },
+          2.0f },
+        { "a host edit", [] (auto& p, auto&)
+          { setPlainValue (p, ParameterIds::decay, 5.0f); },
+          5.0f },
+    };
+
+    for (const auto& c : cases)
     {
         NerioReverbAudioProcessor processor;
         processor.prepareToPlay (48000.0, 64);
@@ -232,24 +254,23 @@ TEST (ProcessorPrograms, AProgramChosenOnAHostThreadIsReportedByTheNextBlockAsIt
                                 { processor.setCurrentProgram (38); }); // "Gate Slam", decay 0.18 s
         hostThread.join();
         ASSERT_FLOAT_EQ (plainValue (processor, ParameterIds::decay), 0.18f);
-        wrapper.take(); // what the program's own changes reported where they were made
 
-        if (loadBeforeTheBlock)
-            processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        c.act (processor, saved);
+        wrapper.take(); // what the changes so far reported where they were made
 
         processOneBlock (processor);
         auto* decay = processor.apvts.getParameter (ParameterIds::decay);
         const auto reported = wrapper.take();
-        ASSERT_EQ (reported.count (decay->getParameterIndex()), 1u) << loadBeforeTheBlock;
-        EXPECT_EQ (reported.at (decay->getParameterIndex()), decay->getValue()) << loadBeforeTheBlock;
-        EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::decay), loadBeforeTheBlock ? 9.0f : 0.18f);
+        ASSERT_EQ (reported.count (decay->getParameterIndex()), 1u) << c.between;
+        EXPECT_EQ (reported.at (decay->getParameterIndex()), decay->getValue()) << c.between;
+        EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::decay), c.decayAfter) << c.between;
         EXPECT_EQ (reported.count (processor.apvts.getParameter (ParameterIds::outTrim)->getParameterIndex()), 0u)
             << "only what the program set is reported again";
 
         // Reported once: the next block and the message loop report nothing more.
         nerio::test::pumpMessages (20);
         processOneBlock (processor);
-        EXPECT_TRUE (wrapper.take().empty()) << loadBeforeTheBlock;
+        EXPECT_TRUE (wrapper.take().empty()) << c.between;
 
         processor.removeListener (&wrapper);
     }

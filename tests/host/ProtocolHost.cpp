@@ -216,8 +216,7 @@ namespace nerio::test
 
             if (auto* exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
                 exit();
-            // The module stays loaded: the framework inside it does not expect
-            // to be loaded twice into one process.
+            // The library stays open until the test program ends.
         }
 
         Control& control (const juce::String& name)
