@@ -3,6 +3,9 @@
 #include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 
+#include <cmath>
+#include <limits>
+
 NerioReverbAudioProcessor::NerioReverbAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -49,10 +52,18 @@ void NerioReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const auto snapshot = parameterSource.read (hostBpm);
     engine.process (buffer, snapshot);
+
+    // Last, so that what the host hears with this block is as fresh as it can be.
+    programAnnouncer.announceMarked (stateLock);
 }
 
 double NerioReverbAudioProcessor::getTailLengthSeconds() const
 {
+    // A frozen tank rings for as long as freeze stays on: a host that stops
+    // processing after the tail would cut the held sound.
+    if (apvts.getRawParameterValue (ParameterIds::freeze)->load() > 0.5f)
+        return std::numeric_limits<double>::infinity();
+
     const float decay = apvts.getRawParameterValue (ParameterIds::decay)->load();
     float largestRatio = 1.0f;
     for (auto* band : parameterSource.decayBands())

@@ -25,6 +25,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
+    /** Decay times the longest band ratio plus half a second, at most two
+        minutes; endless (infinity) while freeze is on. */
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -86,7 +88,8 @@ private:
 
     // Resolved once here, so a block reads the snapshot with plain loads.
     EngineParameterSource parameterSource;
-    // A program chosen on a host thread reaches the host's controls through it.
+    // The values of a program chosen on a host thread reach the host with the
+    // next block, as the parameters hold them then.
     ParameterAnnouncer programAnnouncer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerioReverbAudioProcessor)

@@ -5,33 +5,42 @@
 #include <atomic>
 #include <cstdint>
 
-/** Tells the host once more, from the message thread, about parameter values
-    that were set on another thread.
+/** Makes the host's last word on a parameter, after a change made on a host
+    thread, the value the parameter holds.
 
-    The framework's VST3 wrapper passes a value change to the host's controller
-    only when it happens on the message thread; from any other thread the value
-    waits for the next audio block's output, which a host need not read. A host
-    may choose a program from its own thread, so without this its controls keep
-    the old values. Re-announcing changes nothing the audio hears: the values
-    are already set, and each is sent as the parameter now holds it.
+    The framework's VST3 wrapper tells the host's controller of a value change
+    at once only on the plug-in's message thread. A change on any other thread
+    (a program the host chooses from its own UI thread while no editor has
+    attached the plug-in to the host's run loop) waits in the wrapper and goes
+    out as an output parameter change of the next processing block: the channel
+    VST3 gives a processor for its own changes, on the audio thread, from which
+    the host updates its controls and, on its UI thread, the controller.
 
-    Lives and dies with its processor; a pending announcement is dropped on
-    destruction, as the parameter tree's own timer is. */
-class ParameterAnnouncer : private juce::AsyncUpdater
+    The wrapper keeps the value it was handed, not the parameter, and it hears
+    nothing while the host loads a state. A load, an A/B switch or a host edit
+    between the change and the next block would leave the old value waiting,
+    and the host would write it back into the controller and the processor. So
+    each parameter such a change set is marked, and the next block hands the
+    wrapper the value every marked parameter holds then, which replaces the
+    waiting one. Nothing here calls the host or runs on a thread of its own. */
+class ParameterAnnouncer
 {
 public:
-    explicit ParameterAnnouncer (juce::AudioProcessor& processorToAnnounce);
-    ~ParameterAnnouncer() override;
+    explicit ParameterAnnouncer (juce::AudioProcessor& processorToAnnounce) noexcept;
 
-    /** Marks a parameter to be announced. Any thread; lock- and allocation-free. */
+    /** Marks a parameter set on a thread other than the message thread. Any
+        thread; lock- and allocation-free. */
     void mark (const juce::AudioProcessorParameter& parameter) noexcept;
 
-    /** Announces the marked parameters from the message thread, soon. Any thread. */
-    void announceLater();
+    /** Sends the current value of every marked parameter to the processor's
+        listeners (the wrapper among them) and clears the marks, while holding
+        `lock`, the lock under which state loads, A/B switches and programs set
+        their values: none of them comes between the reading and the sending.
+        When the lock is busy nothing is sent and the marks wait for the next
+        call. For the end of a processing block: never waits, allocation-free. */
+    void announceMarked (juce::CriticalSection& lock) noexcept;
 
 private:
-    void handleAsyncUpdate() override;
-
     juce::AudioProcessor& processor;
     std::atomic<std::uint64_t> marked { 0 };
 

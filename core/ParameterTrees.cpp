@@ -1,9 +1,9 @@
 #include "core/ParameterTrees.h"
+#include "core/PlainValue.h"
 #include "platform/CLocaleNumbers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace
@@ -25,11 +25,6 @@ namespace
 
         return value;
     }
-
-    float roundTrip (const juce::RangedAudioParameter& parameter, float value)
-    {
-        return parameter.convertFrom0to1 (parameter.convertTo0to1 (value));
-    }
 }
 
 ParameterTrees::ParameterTrees (juce::AudioProcessorValueTreeState& tree)
@@ -50,25 +45,7 @@ ParameterTrees::ParameterTrees (juce::AudioProcessorValueTreeState& tree)
 
 float ParameterTrees::cleanValue (const juce::RangedAudioParameter& parameter, double value)
 {
-    const auto& range = parameter.getNormalisableRange();
-    const auto clamped = static_cast<float> (juce::jlimit (static_cast<double> (range.start),
-                                                           static_cast<double> (range.end), value));
-    const auto start = roundTrip (parameter, clamped);
-
-    // Stable values lie at most a few float steps apart; search outwards.
-    auto up = start, down = start;
-    for (int step = 0; step < 64; ++step)
-    {
-        if (roundTrip (parameter, up) == up)
-            return up;
-        if (roundTrip (parameter, down) == down)
-            return down;
-
-        up = std::nextafter (up, std::numeric_limits<float>::max());
-        down = std::nextafter (down, std::numeric_limits<float>::lowest());
-    }
-
-    return start;
+    return stablePlainValue (parameter.getNormalisableRange(), value);
 }
 
 float ParameterTrees::liveValue (const Entry& entry) const

@@ -1,4 +1,5 @@
 #include "core/Parameters.h"
+#include "core/PlainValue.h"
 
 #include <optional>
 
@@ -27,9 +28,10 @@ namespace
         if (label.isNotEmpty())
             attributes = attributes.withLabel (label);
 
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                                 makeRange (start, end, interval, centre),
-                                                                 defaultValue, attributes));
+        // The default is the nearest value that a save and a load give back
+        // unchanged, so that opening a project never moves an untouched control.
+        const auto range = makeRange (start, end, interval, centre);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, stablePlainValue (range, defaultValue), attributes));
     }
 
     void addChoice (Layout& layout, const juce::String& id, const juce::String& name, const juce::StringArray& choices)

@@ -63,29 +63,39 @@ void NerioReverbAudioProcessor::setCurrentProgram (int index)
     if (index == currentProgram || index < 0 || index >= getNumPrograms())
         return;
 
-    currentProgram = index;
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
-    // Program 0 stands for whatever the user has set: only the index changes.
-    if (index > 0)
     {
-        const bool keepMix = mixLock;
-        applyFactoryProgram (apvts, index - 1, keepMix);
+        // A program is applied whole: a state load or an A/B switch on another
+        // thread comes before or after it, never between its values.
+        const juce::ScopedLock lock (stateLock);
+        currentProgram = index;
 
-        // Queued before the host hears of the program change, so that a host
-        // re-reading every value then already finds the new ones.
-        if (! juce::MessageManager::existsAndIsCurrentThread())
+        // Program 0 stands for whatever the user has set: only the index changes.
+        if (index > 0)
         {
-            forEachProgramValue (factoryPrograms[static_cast<size_t> (index - 1)], keepMix,
-                                 [this] (const juce::String& id, float)
-                                 {
-                                     if (auto* parameter = apvts.getParameter (id))
-                                         programAnnouncer.mark (*parameter);
-                                 });
-            programAnnouncer.announceLater();
+            const bool keepMix = mixLock;
+            applyFactoryProgram (apvts, index - 1, keepMix);
+
+            // Off the message thread the host hears of these values from the
+            // next processing block, which must tell it what they are by then.
+            const auto markForTheNextBlock = [this] (const juce::String& id, float)
+            {
+                if (auto* parameter = apvts.getParameter (id))
+                    programAnnouncer.mark (*parameter);
+            };
+
+            if (! onMessageThread)
+                forEachProgramValue (factoryPrograms[static_cast<size_t> (index - 1)], keepMix, markForTheNextBlock);
         }
     }
 
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    // Off the message thread the caller is the host, through its program
+    // parameter: it knows. Telling it from here would make the framework's
+    // wrapper ask the host to re-read every value from its own message thread,
+    // before the values have reached the host's controller.
+    if (onMessageThread)
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 const juce::String NerioReverbAudioProcessor::getProgramName (int index)

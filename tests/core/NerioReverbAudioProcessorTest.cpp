@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <optional>
 
 namespace
@@ -122,6 +124,12 @@ TEST_F (Processor, TailFollowsDecayAndTheLongestBand)
 
         EXPECT_NEAR (processor.getTailLengthSeconds(), c.seconds, 1.0e-6) << "decay " << c.decay;
     }
+
+    // A frozen tank never ends; unfrozen, the tail is the decay's again.
+    setReal (ParameterIds::freeze, 1.0f);
+    EXPECT_EQ (processor.getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+    setReal (ParameterIds::freeze, 0.0f);
+    EXPECT_NEAR (processor.getTailLengthSeconds(), cases[std::size (cases) - 1].seconds, 1.0e-6);
 }
 
 // The input meters see what the engine sees: with the mono input copied to

@@ -1,13 +1,19 @@
 #include "core/FactoryPrograms.h"
 #include "core/NerioReverbAudioProcessor.h"
 #include "core/Parameters.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +42,35 @@ namespace
             values.emplace_back (id::decayBandId (b), row.decayBand[b]);
 
         return values;
+    }
+
+    /** Stands where the framework's VST3 wrapper listens: records the last
+        value reported for each parameter. */
+    struct ReportRecorder final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            const std::scoped_lock lock (mutex);
+            reported[index] = value;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::map<int, float> take()
+        {
+            const std::scoped_lock lock (mutex);
+            return std::exchange (reported, {});
+        }
+
+        std::mutex mutex;
+        std::map<int, float> reported;
+    };
+
+    void processOneBlock (NerioReverbAudioProcessor& processor)
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
     }
 
     struct ProgramChangeCounter final : juce::AudioProcessorListener
@@ -175,4 +210,121 @@ TEST (ProcessorPrograms, UnchangedOrInvalidChoicesChangeNothing)
     EXPECT_EQ (host.count, 2);
 
     processor.removeListener (&host);
+}
+
+// A program chosen on a thread that is not the message thread (a host's UI
+// thread while the framework runs its messages elsewhere) is reported to the
+// processor's listeners by the next block, with what each parameter holds
+// then: a load, an A/B switch or a host edit in between wins. Nothing is
+// reported later from elsewhere.
+TEST (ProcessorPrograms, AProgramChosenOnAHostThreadIsReportedByTheNextBlockAsItStandsThen)
+{
+    struct Case
+    {
+        const char* between;
+        std::function<void (NerioReverbAudioProcessor&, const juce::MemoryBlock& saved)> act;
+        float decayAfter;
+    };
+
+    const Case cases[] {
+        { "nothing", [] (auto&, auto&) {}, 0.18f },
+        { "a load", [] (auto& p, auto& saved)
+          { p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); },
+          9.0f },
+        { "an A/B switch", [] (auto& p, auto&)
+          { p.selectComparisonSlot (true); },
+          2.0f },
+        { "a host edit", [] (auto& p, auto&)
+          { setPlainValue (p, ParameterIds::decay, 5.0f); },
+          5.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        NerioReverbAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 64);
+        setPlainValue (processor, ParameterIds::decay, 9.0f);
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+
+        ReportRecorder wrapper;
+        processor.addListener (&wrapper);
+
+        std::thread hostThread ([&processor]
+                                { processor.setCurrentProgram (38); }); // "Gate Slam", decay 0.18 s
+        hostThread.join();
+        ASSERT_FLOAT_EQ (plainValue (processor, ParameterIds::decay), 0.18f);
+
+        c.act (processor, saved);
+        wrapper.take(); // what the changes so far reported where they were made
+
+        processOneBlock (processor);
+        auto* decay = processor.apvts.getParameter (ParameterIds::decay);
+        const auto reported = wrapper.take();
+        ASSERT_EQ (reported.count (decay->getParameterIndex()), 1u) << c.between;
+        EXPECT_EQ (reported.at (decay->getParameterIndex()), decay->getValue()) << c.between;
+        EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::decay), c.decayAfter) << c.between;
+        EXPECT_EQ (reported.count (processor.apvts.getParameter (ParameterIds::outTrim)->getParameterIndex()), 0u)
+            << "only what the program set is reported again";
+
+        // Reported once: the next block and the message loop report nothing more.
+        nerio::test::pumpMessages (20);
+        processOneBlock (processor);
+        EXPECT_TRUE (wrapper.take().empty()) << c.between;
+
+        processor.removeListener (&wrapper);
+    }
+}
+
+// Programs, state loads and parameter edits from two host threads while an
+// audio thread processes and the message thread runs: nothing deadlocks, and
+// afterwards the processor holds one consistent state (what it saves loads back
+// unchanged). Under ThreadSanitizer this is the race check of the host boundary.
+TEST (ProcessorPrograms, ProgramsLoadsAndEditsFromTwoHostThreads)
+{
+    NerioReverbAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    setPlainValue (processor, ParameterIds::mix, 40.0f);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    std::atomic<int> hostsRunning { 2 };
+    std::thread audio ([&]
+                       {
+        while (hostsRunning > 0)
+            processOneBlock (processor); });
+
+    std::thread programsAndLoads ([&]
+                                  {
+        for (int i = 0; i < 60; ++i)
+        {
+            processor.setCurrentProgram (1 + (i * 7) % 43);
+            processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        }
+        --hostsRunning; });
+
+    std::thread editsAndSaves ([&]
+                               {
+        juce::Random random (7);
+        for (int i = 0; i < 60; ++i)
+        {
+            processor.apvts.getParameter (ParameterIds::decay)->setValueNotifyingHost (random.nextFloat());
+            processor.apvts.getParameter (ParameterIds::space)->setValueNotifyingHost (random.nextFloat());
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+        }
+        --hostsRunning; });
+
+    while (hostsRunning > 0)
+        nerio::test::pumpMessages (2);
+
+    programsAndLoads.join();
+    editsAndSaves.join();
+    audio.join();
+
+    juce::MemoryBlock first, second;
+    processor.getStateInformation (first);
+    processor.setStateInformation (first.getData(), static_cast<int> (first.getSize()));
+    processor.getStateInformation (second);
+    EXPECT_EQ (first, second);
 }

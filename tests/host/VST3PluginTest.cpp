@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+#include <vector>
+
 namespace
 {
     using nerio::test::HostedPlugin;
@@ -125,6 +129,36 @@ TEST (VST3Plugin, ReportsTheTailOfTheCurrentDecay)
     block.clear();
     hosted.process (block);
     EXPECT_NEAR (hosted.instance().getTailLengthSeconds(), 60.5, oneSample);
+
+    // While frozen the sound never ends, and the host is told so; unfrozen the
+    // tail is the decay's again.
+    hosted.setParameter ("Freeze", 1.0f);
+    hosted.process (block);
+    EXPECT_EQ (hosted.instance().getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+
+    hosted.setParameter ("Freeze", 0.0f);
+    hosted.process (block);
+    EXPECT_NEAR (hosted.instance().getTailLengthSeconds(), 60.5, oneSample);
+}
+
+// Opening a project saved with an untouched instance changes nothing: every
+// default is a value that a save and a load give back bit for bit.
+TEST (VST3Plugin, DefaultsComeBackFromASaveAndALoadUnchanged)
+{
+    HostedPlugin hosted;
+    std::vector<float> before;
+    for (auto* parameter : hosted.ownParameters())
+        before.push_back (parameter->getValue());
+
+    const auto saved = hosted.saveState();
+    hosted.loadState (saved);
+
+    const auto own = hosted.ownParameters();
+    for (size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ (std::bit_cast<juce::uint32> (own[i]->getValue()), std::bit_cast<juce::uint32> (before[i]))
+            << own[i]->getName (64) << ": " << before[i] << " became " << own[i]->getValue();
+
+    EXPECT_EQ (hosted.saveState(), saved);
 }
 
 TEST (VST3Plugin, PassesAudioThroughUnchangedAtMixZero)
