@@ -242,11 +242,12 @@ public:
         dryShare = bypass.next();
     }
 
-    /** One channel of the current sample. */
+    /** One channel of the current sample. Fully bypassed, the input itself:
+        o + (dry - o) would round it whenever o is loud. */
     float process (float wet, float dry) const noexcept
     {
         const float o = (wetShare * wet + (1.0f - wetShare) * dry) * outGain;
-        return nerio::dsp::scrubNonFinite (o + dryShare * (dry - o));
+        return dryShare >= 1.0f ? dry : nerio::dsp::scrubNonFinite (o + dryShare * (dry - o));
     }
 
 private:

@@ -7,7 +7,7 @@
 
 namespace
 {
-    using nerio::dsp::scrubNonFinite;
+    using nerio::dsp::scrubAndLimit;
 
     inline float levelDb (double linear) noexcept
     {
@@ -87,9 +87,13 @@ void ReverbEngine::reset() noexcept
     for (auto& tank : tanks)
         tank.clear();
 
+    // The nonlinear tank keeps its lines (a tail held across a reset), but its
+    // taps start at the next block's targets like every other delay here.
+    nonlinSnapPending = true;
+
     early.clear();
-    early.snapTaps();
     predelay.clear();
+    snapPending = true;
 
     for (auto& diffuser : diffusers)
         diffuser.clear();
@@ -125,6 +129,7 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numSamp
 
     inPeak = inSum = outPeak = outSum = 0.0;
     wetSum = 0.0f;
+    wetLost = false;
     const int kept = std::min (numSamples, maxBlockSize);
     const float freezeGoal = parameters.freeze ? 1.0f : 0.0f;
 
@@ -218,6 +223,17 @@ void ReverbEngine::runTank (TankType& tank, Tank which, bool inclusive, const fl
 
     tank.processBlock (tankInL, tankInR, tankOutL, tankOutR, n);
 
+    // A tank whose output is not finite has lost its state for good (NaN
+    // recirculates): it starts again from silence and adds nothing, and the
+    // block's wet signal is dropped from here on, so the dry path and bypass
+    // go on as if nothing had happened.
+    if (nerio::dsp::anyNonFinite (tankOutL, n) || nerio::dsp::anyNonFinite (tankOutR, n))
+    {
+        tank.clear();
+        wetLost = true;
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         tailL[i] += tankLevel[i] * tankOutL[i];
@@ -234,8 +250,8 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
     // Input: scrub, meter, duck envelope and freeze fade.
     for (int i = 0; i < n; ++i)
     {
-        const float xL = scrubNonFinite (outLeft[i]);
-        const float xR = mono ? xL : scrubNonFinite (outRight[i]);
+        const float xL = scrubAndLimit (outLeft[i], inputLimit);
+        const float xR = mono ? xL : scrubAndLimit (outRight[i], inputLimit);
         dryL[i] = xL;
         dryR[i] = xR;
 
@@ -282,6 +298,14 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
 
     runTank (plate, plateTank, false, filteredL, filteredR, n);
     runTank (nonlin, nonlinTank, false, filteredL, filteredR, n);
+
+    if (wetLost)
+    {
+        std::fill (tailL, tailL + n, 0.0f);
+        std::fill (tailR, tailR + n, 0.0f);
+        std::fill (earlyL, earlyL + n, 0.0f);
+        std::fill (earlyR, earlyR + n, 0.0f);
+    }
 
     // Early/late balance, colour, width, mix and output.
     for (int i = 0; i < n; ++i)

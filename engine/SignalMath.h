@@ -21,6 +21,30 @@ namespace nerio::dsp
     /** Non-finite samples become silence. */
     inline float scrubNonFinite (float x) noexcept { return isNonFinite (x) ? 0.0f : x; }
 
+    /** Non-finite samples become silence, finite ones are held within ±limit. */
+    inline float scrubAndLimit (float x, float limit) noexcept
+    {
+        const float finite = scrubNonFinite (x);
+        return finite > limit ? limit : (finite < -limit ? -limit : finite);
+    }
+
+    /** True when any of the n samples is an infinity or a NaN. The test runs on
+        the bit patterns with an integer OR, which the compiler may reorder and
+        so run in vector lanes. */
+    inline bool anyNonFinite (const float* x, int n) noexcept
+    {
+        std::uint32_t found = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof bits);
+            found |= static_cast<std::uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+
+        return found != 0;
+    }
+
     /** What a recirculating path stores: magnitudes below 1e-20 become 0, so a
         decaying loop never lingers in subnormal numbers. */
     inline float flushTiny (float x) noexcept { return std::abs (x) < 1.0e-20f ? 0.0f : x; }
