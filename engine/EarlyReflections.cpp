@@ -35,7 +35,10 @@ double EarlyReflections::longestTapSamples (double rate) noexcept
 void EarlyReflections::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    fadeStep = 1.0f / std::max (static_cast<float> (fadeSeconds * sampleRate), 1.0f);
+    switchStep = 1.0f / std::max (static_cast<float> (fadeSeconds * sampleRate), 1.0f);
+    jumpStep = 1.0f / std::max (static_cast<float> (jumpFadeSeconds * sampleRate), 1.0f);
+    fadeStep = switchStep;
+    glideReach = glideRate * static_cast<float> (glideLimitSeconds * sampleRate);
 
     for (auto& pattern : patterns)
         pattern = Pattern {};
@@ -64,29 +67,62 @@ void EarlyReflections::prepare (double newSampleRate)
 
 void EarlyReflections::setSpace (int space, float sizeScale) noexcept
 {
-    computePattern (patterns[active], space, sizeScale);
+    auto& current = patterns[active];
+    Pattern next = current;
+
+    if (! computePattern (next, space, sizeScale))
+        return;
+
+    float move = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < numTaps; ++k)
+            move = std::max (move, std::abs (next.targetDelay[c][k] - current.targetDelay[c][k]));
+
+    // A knob turned: the taps glide on from where they are.
+    if (move <= glideReach)
+    {
+        current = next;
+        return;
+    }
+
+    // A jump: a glide that far would bend the pitch for a long time. During a
+    // fade it waits; the next block asks again.
+    if (fading())
+        return;
+
+    const int incoming = 1 - active;
+    next.level = patterns[incoming].level;
+    next.goal = patterns[incoming].goal;
+    patterns[incoming] = next;
+    snapPattern (patterns[incoming]);
+    startFade (incoming, jumpStep);
 }
 
 void EarlyReflections::switchSpace (int space, float sizeScale) noexcept
 {
     // The quieter pattern makes way: outside a fade that is the silent one.
     const int incoming = patterns[0].level <= patterns[1].level ? 0 : 1;
+    computePattern (patterns[incoming], space, sizeScale);
+    snapPattern (patterns[incoming]);
+    startFade (incoming, switchStep);
+}
+
+void EarlyReflections::startFade (int incoming, float step) noexcept
+{
     active = incoming;
     patterns[incoming].goal = 1.0f;
     patterns[1 - incoming].goal = 0.0f;
-
-    computePattern (patterns[incoming], space, sizeScale);
-    snapTaps();
+    fadeStep = step;
 }
 
-void EarlyReflections::computePattern (Pattern& pattern, int space, float sizeScale) noexcept
+bool EarlyReflections::computePattern (Pattern& pattern, int space, float sizeScale) noexcept
 {
     const auto& row = kSpaceProfiles[space & 7];
     const float size = std::clamp (sizeScale, minSizeScale, maxSizeScale);
 
     // The engine calls this every block; the pattern only moves with its inputs.
     if ((space & 7) == pattern.shownSpace && size == pattern.shownSize)
-        return;
+        return false;
 
     pattern.shownSpace = space & 7;
     pattern.shownSize = size;
@@ -122,15 +158,22 @@ void EarlyReflections::computePattern (Pattern& pattern, int space, float sizeSc
         for (int k = 0; k < numTaps; ++k)
             pattern.gain[c][k] *= scale;
     }
+
+    return true;
+}
+
+void EarlyReflections::snapPattern (Pattern& pattern) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < numTaps; ++k)
+            pattern.currentDelay[c][k] = pattern.targetDelay[c][k];
 }
 
 void EarlyReflections::snapTaps() noexcept
 {
-    auto& p = patterns[active];
-
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < numTaps; ++k)
-            p.currentDelay[c][k] = p.targetDelay[c][k];
+    snapPattern (patterns[active]);
+    patterns[active].level = patterns[active].goal = 1.0f;
+    patterns[1 - active].level = patterns[1 - active].goal = 0.0f;
 }
 
 void EarlyReflections::clear() noexcept

@@ -22,12 +22,30 @@ public:
     void clear() noexcept;
 
     /** window in seconds, slope -1..1 (bloom 0 rises, 100 falls, 0 a flat gate).
-        Recomputes the tap targets; delays and gains glide to them. */
+        Recomputes the tap targets; delays and gains glide to them while the
+        delays move no further than they glide in glideLimitSeconds (a knob
+        turned). A longer move (a program change) fades from the taps as they
+        are to the new ones, which start at their targets; during that fade a
+        further jump waits for its end (the engine sets the shape every block). */
     void setShape (float window, float slope) noexcept;
 
-    /** Delays and gains jump to their targets: for a tank that starts from
-        silence, where a glide would only bend the pitch of new input. */
+    /** Delays and gains jump to their targets and any fade ends: for a tank
+        that starts from silence, where a glide would only bend the pitch of
+        new input. */
     void snapTaps() noexcept;
+
+    /** Seconds a jump's new taps take to replace the old ones. Short enough
+        that a jump reaching the engine over two blocks (the values of a
+        program change arrive one by one) is still done in about 150 ms. */
+    static constexpr double jumpFadeSeconds = 0.07;
+
+    /** Samples a tap delay glides per sample. */
+    static constexpr float glideRate = 0.05f;
+
+    /** A move of the taps that their glide would not finish in this time is a
+        jump (a program change, a preset, a step in automation); anything
+        shorter glides as a knob turns. */
+    static constexpr double glideLimitSeconds = 0.15;
 
     /** The engine sets these every block while the tank sounds: first two, last two. */
     void setInputAllpassCoefficients (float firstTwo, float lastTwo) noexcept;
@@ -43,6 +61,10 @@ public:
 
     float getTargetGain (int channel, int tap) const noexcept { return targetGain[channel][tap]; }
     float getTargetDelay (int channel, int tap) const noexcept { return targetDelay[channel][tap]; }
+    float getCurrentDelay (int channel, int tap) const noexcept { return currentDelay[channel][tap]; }
+
+    /** True while a jump's new taps fade in over the old ones. */
+    bool fading() const noexcept { return fadeLevel < 1.0f; }
 
 private:
     /** Feeds the input allpasses and both lines with up to `stretch` samples. */
@@ -50,6 +72,9 @@ private:
 
     /** Adds every tap of one channel over a stretch written from `position` on. */
     void tapSums (int channel, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept;
+
+    /** During a fade: scales the new taps' sum by the rising fade and adds the old taps at its complement. */
+    void fadeTaps (int channel, const DelayLine& line, std::int32_t position, const float* fade, float* out, int numSamples) noexcept;
 
     /** Adds eight taps from `first` on, at least one of them with its delay still gliding, as eight lanes. */
     void glideTaps (int channel, int first, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept;
@@ -71,4 +96,10 @@ private:
     float currentDelay[2][numTaps] {};
     float targetGain[2][numTaps] {};
     float currentGain[2][numTaps] {};
+
+    // The taps a jump fades away from, held where they were; the fade's level and step.
+    float fadingDelay[2][numTaps] {};
+    float fadingGain[2][numTaps] {};
+    float fadeLevel = 1.0f, fadeStep = 1.0f;
+    float glideReach = 0.0f;   // samples a delay glides in glideLimitSeconds
 };
