@@ -2,6 +2,7 @@
 
 #include "engine/SignalMath.h"
 #include "engine/SpaceProfiles.h"
+#include "engine/TapJumps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,9 +37,9 @@ void EarlyReflections::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     switchStep = 1.0f / std::max (static_cast<float> (fadeSeconds * sampleRate), 1.0f);
-    jumpStep = 1.0f / std::max (static_cast<float> (jumpFadeSeconds * sampleRate), 1.0f);
+    jumpStep = nerio::dsp::tapJumps::fadeStep (sampleRate);
     fadeStep = switchStep;
-    glideReach = glideRate * static_cast<float> (glideLimitSeconds * sampleRate);
+    glideReach = nerio::dsp::tapJumps::glideReach (glideRate, sampleRate);
 
     for (auto& pattern : patterns)
         pattern = Pattern {};
@@ -73,20 +74,14 @@ void EarlyReflections::setSpace (int space, float sizeScale) noexcept
     if (! computePattern (next, space, sizeScale))
         return;
 
-    float move = 0.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < numTaps; ++k)
-            move = std::max (move, std::abs (next.targetDelay[c][k] - current.targetDelay[c][k]));
-
     // A knob turned: the taps glide on from where they are.
-    if (move <= glideReach)
+    if (nerio::dsp::tapJumps::largestMove (&current.targetDelay[0][0], &next.targetDelay[0][0], 2 * numTaps) <= glideReach)
     {
         current = next;
         return;
     }
 
-    // A jump: a glide that far would bend the pitch for a long time. During a
-    // fade it waits; the next block asks again.
+    // A jump; during a fade it waits, and the next block asks again.
     if (fading())
         return;
 

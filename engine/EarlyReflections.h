@@ -11,9 +11,9 @@
     channel. Each channel's tap gains have unit energy, so the pattern changes
     the colour of the early sound but not its level. Taps glide when the size
     moves a little from one block to the next (a knob turned); a new space's
-    pattern, or a size jump further than the glide covers in a short fade (a
-    program change, a preset), fades in over the old one on the same line, since
-    a jump from one pattern to the other clicks and a long glide bends the pitch. */
+    pattern, or a size jump the glide would take long to cover (a program
+    change, a preset), fades in over the old one on the same line, since a jump
+    from one pattern to the other clicks and a long glide bends the pitch. */
 class EarlyReflections
 {
 public:
@@ -22,18 +22,8 @@ public:
     /** Seconds a new space's pattern takes to replace the old one (as the tanks fade). */
     static constexpr double fadeSeconds = 0.12;
 
-    /** Seconds a size jump's pattern takes to replace the old one. Short
-        enough that a jump reaching the engine over two blocks (the values of a
-        program change arrive one by one) is still done in about 150 ms. */
-    static constexpr double jumpFadeSeconds = 0.07;
-
     /** Samples a tap glides per sample. */
     static constexpr float glideRate = 0.03f;
-
-    /** A move of the taps that their glide would not finish in this time is a
-        jump (a program change, a preset, a step in automation); anything
-        shorter glides as a knob turns. */
-    static constexpr double glideLimitSeconds = 0.15;
 
     /** Sizes the lines for the longest tap any space can ask at this rate and
         loads space 0 at size 1. Allocates. */
@@ -41,9 +31,9 @@ public:
 
     /** Computes the tap targets and gains for a space (taken modulo 8) and a
         size factor (clamped to 0.5..2). Called every block; no allocation.
-        Taps that move further than they glide in glideLimitSeconds fade to
-        the new pattern instead, in jumpFadeSeconds; during a fade such a jump
-        waits for its end (the engine asks again each block). */
+        A jump of the taps (engine/TapJumps.h) fades to the new pattern
+        instead of gliding; during a fade it waits for the fade's end (the
+        engine asks again each block). */
     void setSpace (int space, float sizeScale) noexcept;
 
     /** A new space: its pattern starts at its targets and fades in over
@@ -203,5 +193,5 @@ private:
     int active = 0;
     float fadeStep = 1.0f;                    // of the fade that runs
     float switchStep = 1.0f, jumpStep = 1.0f; // per sample, for a space switch and a size jump
-    float glideReach = 0.0f;                  // samples a tap glides in glideLimitSeconds
+    float glideReach = 0.0f;                  // a longer move of the taps is a jump
 };

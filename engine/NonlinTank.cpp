@@ -1,6 +1,7 @@
 #include "engine/NonlinTank.h"
 
 #include "engine/SignalMath.h"
+#include "engine/TapJumps.h"
 #include "engine/WideInstructions.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 void NonlinTank::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    fadeStep = 1.0f / std::max (static_cast<float> (jumpFadeSeconds * sampleRate), 1.0f);
-    glideReach = glideRate * static_cast<float> (glideLimitSeconds * sampleRate);
+    fadeStep = nerio::dsp::tapJumps::fadeStep (sampleRate);
+    glideReach = nerio::dsp::tapJumps::glideReach (glideRate, sampleRate);
 
     const auto room = 68 + static_cast<std::int32_t> (2.4f * sampleRate);
     lineLeft.prepare (room);
@@ -103,12 +104,7 @@ void NonlinTank::setShape (float window, float slope) noexcept
             g *= scale;
     }
 
-    float move = 0.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < numTaps; ++k)
-            move = std::max (move, std::abs (newDelay[c][k] - targetDelay[c][k]));
-
-    const bool jump = move > glideReach;
+    const bool jump = nerio::dsp::tapJumps::largestMove (&targetDelay[0][0], &newDelay[0][0], 2 * numTaps) > glideReach;
 
     // A jump during a fade waits for its end: the taps that fade out stay put.
     if (jump && fading())

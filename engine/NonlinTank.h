@@ -22,11 +22,10 @@ public:
     void clear() noexcept;
 
     /** window in seconds, slope -1..1 (bloom 0 rises, 100 falls, 0 a flat gate).
-        Recomputes the tap targets; delays and gains glide to them while the
-        delays move no further than they glide in glideLimitSeconds (a knob
-        turned). A longer move (a program change) fades from the taps as they
-        are to the new ones, which start at their targets; during that fade a
-        further jump waits for its end (the engine sets the shape every block). */
+        Recomputes the tap targets; delays and gains glide to them. A jump of
+        the delays (engine/TapJumps.h) fades from the taps as they are to the
+        new ones, which start at their targets; during that fade a further
+        jump waits for its end (the engine sets the shape every block). */
     void setShape (float window, float slope) noexcept;
 
     /** Delays and gains jump to their targets and any fade ends: for a tank
@@ -34,18 +33,8 @@ public:
         new input. */
     void snapTaps() noexcept;
 
-    /** Seconds a jump's new taps take to replace the old ones. Short enough
-        that a jump reaching the engine over two blocks (the values of a
-        program change arrive one by one) is still done in about 150 ms. */
-    static constexpr double jumpFadeSeconds = 0.07;
-
     /** Samples a tap delay glides per sample. */
     static constexpr float glideRate = 0.05f;
-
-    /** A move of the taps that their glide would not finish in this time is a
-        jump (a program change, a preset, a step in automation); anything
-        shorter glides as a knob turns. */
-    static constexpr double glideLimitSeconds = 0.15;
 
     /** The engine sets these every block while the tank sounds: first two, last two. */
     void setInputAllpassCoefficients (float firstTwo, float lastTwo) noexcept;
@@ -101,5 +90,5 @@ private:
     float fadingDelay[2][numTaps] {};
     float fadingGain[2][numTaps] {};
     float fadeLevel = 1.0f, fadeStep = 1.0f;
-    float glideReach = 0.0f;   // samples a delay glides in glideLimitSeconds
+    float glideReach = 0.0f;   // a longer move of the delays is a jump
 };
