@@ -69,10 +69,13 @@ void EarlyReflections::prepare (double newSampleRate)
 void EarlyReflections::setSpace (int space, float sizeScale) noexcept
 {
     auto& current = patterns[active];
-    Pattern next = current;
 
-    if (! computePattern (next, space, sizeScale))
+    // The engine calls this every block; the pattern only moves with its inputs.
+    if ((space & 7) == current.shownSpace && std::clamp (sizeScale, minSizeScale, maxSizeScale) == current.shownSize)
         return;
+
+    Pattern next = current;
+    computePattern (next, space, sizeScale);
 
     // A knob turned: the taps glide on from where they are.
     if (nerio::dsp::tapJumps::largestMove (&current.targetDelay[0][0], &next.targetDelay[0][0], 2 * numTaps) <= glideReach)
@@ -110,14 +113,10 @@ void EarlyReflections::startFade (int incoming, float step) noexcept
     fadeStep = step;
 }
 
-bool EarlyReflections::computePattern (Pattern& pattern, int space, float sizeScale) noexcept
+void EarlyReflections::computePattern (Pattern& pattern, int space, float sizeScale) noexcept
 {
     const auto& row = kSpaceProfiles[space & 7];
     const float size = std::clamp (sizeScale, minSizeScale, maxSizeScale);
-
-    // The engine calls this every block; the pattern only moves with its inputs.
-    if ((space & 7) == pattern.shownSpace && size == pattern.shownSize)
-        return false;
 
     pattern.shownSpace = space & 7;
     pattern.shownSize = size;
@@ -153,8 +152,6 @@ bool EarlyReflections::computePattern (Pattern& pattern, int space, float sizeSc
         for (int k = 0; k < numTaps; ++k)
             pattern.gain[c][k] *= scale;
     }
-
-    return true;
 }
 
 void EarlyReflections::snapPattern (Pattern& pattern) noexcept

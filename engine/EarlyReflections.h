@@ -135,8 +135,7 @@ private:
         float gain[2][numTaps] {};
     };
 
-    /** False when the space and size are those the pattern already holds. */
-    bool computePattern (Pattern& pattern, int space, float sizeScale) noexcept;
+    void computePattern (Pattern& pattern, int space, float sizeScale) noexcept;
     static void snapPattern (Pattern& pattern) noexcept;
     void startFade (int incoming, float step) noexcept;
 
