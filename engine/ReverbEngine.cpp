@@ -223,17 +223,6 @@ void ReverbEngine::runTank (TankType& tank, Tank which, bool inclusive, const fl
 
     tank.processBlock (tankInL, tankInR, tankOutL, tankOutR, n);
 
-    // A tank whose output is not finite has lost its state for good (NaN
-    // recirculates): it starts again from silence and adds nothing, and the
-    // block's wet signal is dropped from here on, so the dry path and bypass
-    // go on as if nothing had happened.
-    if (nerio::dsp::anyNonFinite (tankOutL, n) || nerio::dsp::anyNonFinite (tankOutR, n))
-    {
-        tank.clear();
-        wetLost = true;
-        return;
-    }
-
     for (int i = 0; i < n; ++i)
     {
         tailL[i] += tankLevel[i] * tankOutL[i];
@@ -342,6 +331,31 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
         outPeak = std::max (outPeak, static_cast<double> (std::max (std::abs (oL), std::abs (oR))));
         outSum += (static_cast<double> (oL) * oL + static_cast<double> (oR) * oR) * 0.5;
     }
+
+    // The wet energy sum turns non-finite with the first wet sample that is
+    // (or with one beyond any sound): the output stage has already given the
+    // dry path for such samples.
+    if (nerio::dsp::isNonFinite (wetSum) && ! wetLost)
+        dropLostWet (offset, n, kept);
+}
+
+void ReverbEngine::dropLostWet (int offset, int n, int kept) noexcept
+{
+    // A loop that holds NaN keeps it for good: every tank that ran starts again
+    // from silence, as do the filters behind the tanks, and the rest of the
+    // block's wet signal is dropped, so the dry path and bypass go on as if
+    // nothing had happened.
+    for (auto& tank : tanks)
+        tank.clear();
+    plate.clear();
+    nonlin.clear();
+    era.clear();
+    filters.clear();
+    wetLost = true;
+
+    const auto from = static_cast<std::size_t> (std::min (offset, kept));
+    const auto to = static_cast<std::size_t> (std::min (offset + n, kept));
+    std::fill (wetScratch.begin() + static_cast<std::ptrdiff_t> (from), wetScratch.begin() + static_cast<std::ptrdiff_t> (to), 0.0f);
 }
 
 void ReverbEngine::publishMeters (int numSamples) noexcept

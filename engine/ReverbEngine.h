@@ -111,6 +111,9 @@ private:
 
     void publishMeters (int numSamples) noexcept;
 
+    /** After a chunk whose wet signal was not finite: clears what held it. */
+    void dropLostWet (int offset, int numSamples, int kept) noexcept;
+
     double sampleRate = 48000.0;
     int maxBlockSize = 512;
     bool prepared = false;
@@ -126,7 +129,7 @@ private:
     Space currentSpace = Space::hall;
     bool startPending = false;   // prepared, and no block has said which space yet
     bool snapPending = false;    // reset: the next block's times and taps start at their targets
-    bool wetLost = false;        // a tank's output was not finite in this block: the rest of it is dry
+    bool wetLost = false;        // the wet signal was not finite in this block: the rest of it is dry
 
     EarlyReflections early;
     Predelay predelay;

@@ -21,28 +21,13 @@ namespace nerio::dsp
     /** Non-finite samples become silence. */
     inline float scrubNonFinite (float x) noexcept { return isNonFinite (x) ? 0.0f : x; }
 
-    /** Non-finite samples become silence, finite ones are held within ±limit. */
+    /** Non-finite samples become silence, finite ones are held within ±limit.
+        Only the common case (a sample within the limit) is on the fast path. */
     inline float scrubAndLimit (float x, float limit) noexcept
     {
-        const float finite = scrubNonFinite (x);
-        return finite > limit ? limit : (finite < -limit ? -limit : finite);
-    }
-
-    /** True when any of the n samples is an infinity or a NaN. The test runs on
-        the bit patterns with an integer OR, which the compiler may reorder and
-        so run in vector lanes. */
-    inline bool anyNonFinite (const float* x, int n) noexcept
-    {
-        std::uint32_t found = 0;
-
-        for (int i = 0; i < n; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, x + i, sizeof bits);
-            found |= static_cast<std::uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
-        }
-
-        return found != 0;
+        if (std::abs (x) <= limit)
+            return x;
+        return isNonFinite (x) ? 0.0f : std::copysign (limit, x);
     }
 
     /** What a recirculating path stores: magnitudes below 1e-20 become 0, so a
