@@ -341,10 +341,10 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
 
 void ReverbEngine::dropLostWet (int offset, int n, int kept) noexcept
 {
-    // A loop that holds NaN keeps it for good: every tank that ran starts again
-    // from silence, as do the filters behind the tanks, and the rest of the
-    // block's wet signal is dropped, so the dry path and bypass go on as if
-    // nothing had happened.
+    // A loop that holds NaN keeps it for good: every tank starts again from
+    // silence, as do the filters behind the tanks, and the rest of the block's
+    // wet signal is dropped, so the dry path and bypass go on as if nothing
+    // had happened.
     for (auto& tank : tanks)
         tank.clear();
     plate.clear();

@@ -114,6 +114,41 @@ TEST (ReverbEngineHostileInput, NoFiniteOrInfiniteSampleSilencesTheOutputAndBypa
             }
 }
 
+TEST (ReverbEngineHostileInput, AWetSignalThatIsNotFiniteLeavesTheDryPathAlone)
+{
+    // No input reaches that far any more, but a hand-built snapshot can: a
+    // width that is not a number makes every wet sample NaN. The output is
+    // then the dry share of the mix, never silence.
+    for (const int space : { 0, 2, 6 })
+    {
+        SCOPED_TRACE ("space " + std::to_string (space));
+        const auto length = static_cast<std::size_t> (0.2 * rate);
+        nerio::test::Noise noise;
+        std::vector<float> left (length), right (length);
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            left[i] = 0.5f * noise.next();
+            right[i] = 0.5f * noise.next();
+        }
+        const auto inL = left, inR = right;
+
+        EngineParameters p;
+        p.space = space;
+        p.mix = 50.0f;
+        p.width = std::numeric_limits<float>::quiet_NaN();
+        auto engine = std::make_unique<ReverbEngine>();
+        engine->prepare (rate, hostileBlock);
+        runHostile (*engine, left, right, p);
+
+        // Past the mix's fade-in after prepare.
+        for (auto i = static_cast<std::size_t> (0.05 * rate); i < length; ++i)
+        {
+            ASSERT_EQ (left[i], 0.5f * inL[i]) << "sample " << i;
+            ASSERT_EQ (right[i], 0.5f * inR[i]) << "sample " << i;
+        }
+    }
+}
+
 TEST (ReverbEngineHostileInput, AfterAResetPredelayAndTapsStartWhereAFreshEngineStarts)
 {
     // An A/B switch: setting A has run and fallen silent, then B arrives with
