@@ -9,7 +9,13 @@
 // over the rounds is printed per space for blocks of 512 and 32 and for decay
 // automation (a new decay every block of 32, in both plug-ins).
 //
+// With --baseline, a second Nerio bundle (say, a build of an earlier commit)
+// runs in every round too, right after or right before this one (the order
+// alternates), and a second row per space gives its time over this build's:
+// a change's cost measured in one run, on one core.
+//
 //     nerio_vs_reference [--rounds N] [--seconds S] [--cpu N] [--spaces 0,2,7]
+//                        [--baseline "path/to/Nerio Reverb.vst3"]
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -151,6 +157,7 @@ namespace
         double seconds = 1.0;
         int cpu = -1;
         std::vector<int> spaces { 0, 1, 2, 3, 4, 5, 6, 7 };
+        juce::String baseline;
     };
 
     Options parse (const juce::StringArray& args)
@@ -161,6 +168,7 @@ namespace
             if (args[i] == "--rounds") o.rounds = std::max (1, args[i + 1].getIntValue());
             if (args[i] == "--seconds") o.seconds = std::max (0.05, args[i + 1].getDoubleValue());
             if (args[i] == "--cpu") o.cpu = args[i + 1].getIntValue();
+            if (args[i] == "--baseline") o.baseline = args[i + 1];
             if (args[i] == "--spaces")
             {
                 o.spaces.clear();
@@ -206,6 +214,15 @@ int main (int argc, char** argv)
         nerio.space = nerio.parameterNamed ("Space");
         reference.decay = reference.parameterNamed ("Decay");
 
+        std::unique_ptr<Plugin> baseline;
+        if (options.baseline.isNotEmpty())
+        {
+            baseline = std::make_unique<Plugin>();
+            baseline->instance = create (vst3, juce::File (options.baseline).getFullPathName());
+            baseline->decay = baseline->parameterNamed ("Decay");
+            baseline->space = baseline->parameterNamed ("Space");
+        }
+
         const auto noise = makeNoise (static_cast<int> (options.seconds * sampleRate));
         const auto preRoll = makeNoise (static_cast<int> (0.5 * sampleRate));
 
@@ -226,6 +243,7 @@ int main (int argc, char** argv)
         for (const int space : options.spaces)
         {
             std::printf ("%-10s", spaceNames[space]);
+            double baselineRatio[3] {}, baselineLow[3] {}, baselineHigh[3] {};
 
             for (int m = 0; m < 3; ++m)
             {
@@ -241,14 +259,40 @@ int main (int argc, char** argv)
                 nerio.run (preRoll, mode.automate, sweepN);
                 reference.run (preRoll, mode.automate, sweepR);
 
-                std::vector<double> ratios;
+                float sweepB = 0.3f;
+                if (baseline != nullptr)
+                {
+                    baseline->prepare (mode.block);
+                    baseline->space->setValue (static_cast<float> (space) / 7.0f);
+                    baseline->decay->setValue (baseline->decay->getDefaultValue());
+                    baseline->run (preRoll, mode.automate, sweepB);
+                }
+
+                std::vector<double> ratios, baselineRatios;
                 for (int r = 0; r < options.rounds; ++r)
                 {
                     const double before = reference.time (noise, mode.automate, sweepR);
-                    const double ours = nerio.time (noise, mode.automate, sweepN);
+                    double ours = 0.0, theirs = 0.0;
+
+                    if (baseline != nullptr && r % 2 == 1)
+                        theirs = baseline->time (noise, mode.automate, sweepB);
+                    ours = nerio.time (noise, mode.automate, sweepN);
+                    if (baseline != nullptr && r % 2 == 0)
+                        theirs = baseline->time (noise, mode.automate, sweepB);
+
                     const double after = reference.time (noise, mode.automate, sweepR);
                     ratios.push_back (0.5 * (before + after) / ours);
                     referenceRealtime[m].push_back (options.seconds / (0.5 * (before + after)));
+                    if (baseline != nullptr)
+                        baselineRatios.push_back (theirs / ours);
+                }
+
+                if (baseline != nullptr)
+                {
+                    std::sort (baselineRatios.begin(), baselineRatios.end());
+                    baselineRatio[m] = median (baselineRatios);
+                    baselineLow[m] = baselineRatios.front();
+                    baselineHigh[m] = baselineRatios.back();
                 }
 
                 std::sort (ratios.begin(), ratios.end());
@@ -257,7 +301,18 @@ int main (int argc, char** argv)
             }
 
             std::printf ("\n");
+
+            if (baseline != nullptr)
+            {
+                std::printf ("%-10s", "  baseline");
+                for (int m = 0; m < 3; ++m)
+                    std::printf ("  %5.3f  (%5.3f to %5.3f)  ", baselineRatio[m], baselineLow[m], baselineHigh[m]);
+                std::printf ("\n");
+            }
         }
+
+        if (baseline != nullptr)
+            std::printf ("\nbaseline rows: the baseline bundle's time over this build's (above 1: this build is faster).\n");
 
         std::printf ("\nDragonfly Hall's own realtime factor (median):");
         for (int m = 0; m < 3; ++m)
@@ -266,6 +321,8 @@ int main (int argc, char** argv)
 
         nerio.instance->releaseResources();
         reference.instance->releaseResources();
+        if (baseline != nullptr)
+            baseline->instance->releaseResources();
     }
     catch (const std::exception& e)
     {

@@ -242,11 +242,16 @@ public:
         dryShare = bypass.next();
     }
 
-    /** One channel of the current sample. */
+    /** One channel of the current sample. A wet sample that is not finite
+        leaves the dry path alone (the dry input is finite, as are the gains);
+        fully bypassed, the input itself: o + (dry - o) would round it whenever
+        o is loud. */
     float process (float wet, float dry) const noexcept
     {
-        const float o = (wetShare * wet + (1.0f - wetShare) * dry) * outGain;
-        return nerio::dsp::scrubNonFinite (o + dryShare * (dry - o));
+        float o = (wetShare * wet + (1.0f - wetShare) * dry) * outGain;
+        if (nerio::dsp::isNonFinite (o))
+            o = (1.0f - wetShare) * dry * outGain;
+        return dryShare >= 1.0f ? dry : nerio::dsp::scrubNonFinite (o + dryShare * (dry - o));
     }
 
 private:

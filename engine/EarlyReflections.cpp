@@ -2,6 +2,7 @@
 
 #include "engine/SignalMath.h"
 #include "engine/SpaceProfiles.h"
+#include "engine/TapJumps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,10 @@ double EarlyReflections::longestTapSamples (double rate) noexcept
 void EarlyReflections::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    fadeStep = 1.0f / std::max (static_cast<float> (fadeSeconds * sampleRate), 1.0f);
+    switchStep = 1.0f / std::max (static_cast<float> (fadeSeconds * sampleRate), 1.0f);
+    jumpStep = nerio::dsp::tapJumps::fadeStep (sampleRate);
+    fadeStep = switchStep;
+    glideReach = nerio::dsp::tapJumps::glideReach (glideRate, sampleRate);
 
     for (auto& pattern : patterns)
         pattern = Pattern {};
@@ -64,29 +68,55 @@ void EarlyReflections::prepare (double newSampleRate)
 
 void EarlyReflections::setSpace (int space, float sizeScale) noexcept
 {
-    computePattern (patterns[active], space, sizeScale);
+    auto& current = patterns[active];
+
+    // The engine calls this every block; the pattern only moves with its inputs.
+    if ((space & 7) == current.shownSpace && std::clamp (sizeScale, minSizeScale, maxSizeScale) == current.shownSize)
+        return;
+
+    Pattern next = current;
+    computePattern (next, space, sizeScale);
+
+    // A knob turned: the taps glide on from where they are.
+    if (nerio::dsp::tapJumps::largestMove (&current.targetDelay[0][0], &next.targetDelay[0][0], 2 * numTaps) <= glideReach)
+    {
+        current = next;
+        return;
+    }
+
+    // A jump; during a fade it waits, and the next block asks again.
+    if (fading())
+        return;
+
+    const int incoming = 1 - active;
+    next.level = patterns[incoming].level;
+    next.goal = patterns[incoming].goal;
+    patterns[incoming] = next;
+    snapPattern (patterns[incoming]);
+    startFade (incoming, jumpStep);
 }
 
 void EarlyReflections::switchSpace (int space, float sizeScale) noexcept
 {
     // The quieter pattern makes way: outside a fade that is the silent one.
     const int incoming = patterns[0].level <= patterns[1].level ? 0 : 1;
+    computePattern (patterns[incoming], space, sizeScale);
+    snapPattern (patterns[incoming]);
+    startFade (incoming, switchStep);
+}
+
+void EarlyReflections::startFade (int incoming, float step) noexcept
+{
     active = incoming;
     patterns[incoming].goal = 1.0f;
     patterns[1 - incoming].goal = 0.0f;
-
-    computePattern (patterns[incoming], space, sizeScale);
-    snapTaps();
+    fadeStep = step;
 }
 
 void EarlyReflections::computePattern (Pattern& pattern, int space, float sizeScale) noexcept
 {
     const auto& row = kSpaceProfiles[space & 7];
     const float size = std::clamp (sizeScale, minSizeScale, maxSizeScale);
-
-    // The engine calls this every block; the pattern only moves with its inputs.
-    if ((space & 7) == pattern.shownSpace && size == pattern.shownSize)
-        return;
 
     pattern.shownSpace = space & 7;
     pattern.shownSize = size;
@@ -124,13 +154,18 @@ void EarlyReflections::computePattern (Pattern& pattern, int space, float sizeSc
     }
 }
 
-void EarlyReflections::snapTaps() noexcept
+void EarlyReflections::snapPattern (Pattern& pattern) noexcept
 {
-    auto& p = patterns[active];
-
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < numTaps; ++k)
-            p.currentDelay[c][k] = p.targetDelay[c][k];
+            pattern.currentDelay[c][k] = pattern.targetDelay[c][k];
+}
+
+void EarlyReflections::snapTaps() noexcept
+{
+    snapPattern (patterns[active]);
+    patterns[active].level = patterns[active].goal = 1.0f;
+    patterns[1 - active].level = patterns[1 - active].goal = 0.0f;
 }
 
 void EarlyReflections::clear() noexcept

@@ -10,22 +10,30 @@
     from the space's profile and scaled by size, then one short allpass per
     channel. Each channel's tap gains have unit energy, so the pattern changes
     the colour of the early sound but not its level. Taps glide when the size
-    changes; a new space's pattern fades in over the old one on the same line
-    (as the tanks fade), since a jump from one pattern to the other clicks. */
+    moves a little from one block to the next (a knob turned); a new space's
+    pattern, or a size jump the glide would take long to cover (a program
+    change, a preset), fades in over the old one on the same line, since a jump
+    from one pattern to the other clicks and a long glide bends the pitch. */
 class EarlyReflections
 {
 public:
     static constexpr int numTaps = 12;
 
-    /** Seconds a new space's pattern takes to replace the old one. */
+    /** Seconds a new space's pattern takes to replace the old one (as the tanks fade). */
     static constexpr double fadeSeconds = 0.12;
+
+    /** Samples a tap glides per sample. */
+    static constexpr float glideRate = 0.03f;
 
     /** Sizes the lines for the longest tap any space can ask at this rate and
         loads space 0 at size 1. Allocates. */
     void prepare (double newSampleRate);
 
     /** Computes the tap targets and gains for a space (taken modulo 8) and a
-        size factor (clamped to 0.5..2). Called every block; no allocation. */
+        size factor (clamped to 0.5..2). Called every block; no allocation.
+        A jump of the taps (engine/TapJumps.h) fades to the new pattern
+        instead of gliding; during a fade it waits for the fade's end (the
+        engine asks again each block). */
     void setSpace (int space, float sizeScale) noexcept;
 
     /** A new space: its pattern starts at its targets and fades in over
@@ -33,7 +41,7 @@ public:
         fade replaces the quieter of the two. */
     void switchSpace (int space, float sizeScale) noexcept;
 
-    /** Taps jump to their targets. */
+    /** Taps jump to their targets and any fade ends on the current pattern. */
     void snapTaps() noexcept;
 
     /** Zeroes both lines and both allpasses and ends any fade. */
@@ -128,6 +136,8 @@ private:
     };
 
     void computePattern (Pattern& pattern, int space, float sizeScale) noexcept;
+    static void snapPattern (Pattern& pattern) noexcept;
+    void startFade (int incoming, float step) noexcept;
 
     static float sumTaps (Pattern& pattern, const DelayLine& line, int channel) noexcept
     {
@@ -136,7 +146,7 @@ private:
         for (int k = 0; k < numTaps; ++k)
         {
             float& d = pattern.currentDelay[channel][k];
-            d += std::clamp (pattern.targetDelay[channel][k] - d, -0.03f, 0.03f);
+            d += std::clamp (pattern.targetDelay[channel][k] - d, -glideRate, glideRate);
             sum += pattern.gain[channel][k] * line.readHermite (d);
         }
 
@@ -180,5 +190,7 @@ private:
     std::int32_t allpassLength = 255;
     Pattern patterns[2];
     int active = 0;
-    float fadeStep = 1.0f;
+    float fadeStep = 1.0f;                    // of the fade that runs
+    float switchStep = 1.0f, jumpStep = 1.0f; // per sample, for a space switch and a size jump
+    float glideReach = 0.0f;                  // a longer move of the taps is a jump
 };

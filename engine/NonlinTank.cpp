@@ -1,6 +1,7 @@
 #include "engine/NonlinTank.h"
 
 #include "engine/SignalMath.h"
+#include "engine/TapJumps.h"
 #include "engine/WideInstructions.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 void NonlinTank::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    fadeStep = nerio::dsp::tapJumps::fadeStep (sampleRate);
+    glideReach = nerio::dsp::tapJumps::glideReach (glideRate, sampleRate);
 
     const auto room = 68 + static_cast<std::int32_t> (2.4f * sampleRate);
     lineLeft.prepare (room);
@@ -42,6 +45,8 @@ void NonlinTank::snapTaps() noexcept
             currentDelay[c][k] = targetDelay[c][k];
             currentGain[c][k] = targetGain[c][k];
         }
+
+    fadeLevel = 1.0f;
 }
 
 void NonlinTank::clear() noexcept
@@ -64,6 +69,8 @@ void NonlinTank::setInputAllpassCoefficients (float firstTwo, float lastTwo) noe
 void NonlinTank::setShape (float window, float slope) noexcept
 {
     constexpr float pi = 3.1415927f;
+    float newDelay[2][numTaps], newGain[2][numTaps];
+
     for (int c = 0; c < 2; ++c)
     {
         // The sequence restarts on every call: the pattern depends on window and slope only.
@@ -74,7 +81,7 @@ void NonlinTank::setShape (float window, float slope) noexcept
         {
             state = nerio::dsp::xorshift32 (state);
             const float p = (static_cast<float> (state & 0xFFFFu) / 65535.0f * 0.8f + 0.6f + static_cast<float> (k)) / 33.0f;
-            targetDelay[c][k] = std::fmax (static_cast<float> (p * window * sampleRate), 2.0f);
+            newDelay[c][k] = std::fmax (static_cast<float> (p * window * sampleRate), 2.0f);
 
             float w = 1.0f;
             if (slope < 0.0f)
@@ -88,14 +95,33 @@ void NonlinTank::setShape (float window, float slope) noexcept
             if (e > 0.85f)
                 w *= 0.5f + 0.5f * std::cos ((e - 0.85f) / 0.15f * pi);
 
-            targetGain[c][k] = (state & 0x200000u) != 0 ? -w : w;
+            newGain[c][k] = (state & 0x200000u) != 0 ? -w : w;
             sumOfSquares += w * w;
         }
 
         const float scale = sumOfSquares > 0.0f ? 0.9f / std::sqrt (sumOfSquares) : 1.0f;
-        for (auto& g : targetGain[c])
+        for (auto& g : newGain[c])
             g *= scale;
     }
+
+    const bool jump = nerio::dsp::tapJumps::largestMove (&targetDelay[0][0], &newDelay[0][0], 2 * numTaps) > glideReach;
+
+    // A jump during a fade waits for its end: the taps that fade out stay put.
+    if (jump && fading())
+        return;
+
+    if (jump)
+    {
+        // The taps as they are fade out, the new ones fade in at their targets.
+        std::copy (&currentDelay[0][0], &currentDelay[0][0] + 2 * numTaps, &fadingDelay[0][0]);
+        std::copy (&currentGain[0][0], &currentGain[0][0] + 2 * numTaps, &fadingGain[0][0]);
+        std::copy (&newDelay[0][0], &newDelay[0][0] + 2 * numTaps, &currentDelay[0][0]);
+        std::copy (&newGain[0][0], &newGain[0][0] + 2 * numTaps, &currentGain[0][0]);
+        fadeLevel = 0.0f;
+    }
+
+    std::copy (&newDelay[0][0], &newDelay[0][0] + 2 * numTaps, &targetDelay[0][0]);
+    std::copy (&newGain[0][0], &newGain[0][0] + 2 * numTaps, &targetGain[0][0]);
 }
 
 void NonlinTank::writeStretch (const float* inL, const float* inR, int numSamples) noexcept
@@ -128,7 +154,7 @@ inline __attribute__ ((always_inline)) void NonlinTank::glideTaps (int channel, 
 
     for (int i = 0; i < numSamples; ++i)
     {
-        delay = delay < wanted - 0.05f ? delay + 0.05f : (delay > wanted + 0.05f ? delay - 0.05f : wanted);
+        delay = delay < wanted - glideRate ? delay + glideRate : (delay > wanted + glideRate ? delay - glideRate : wanted);
         gain += (gainTarget - gain) * 0.02f;
         const Lanes c = gain * line.readHermiteFromLanes (position + i + 1, delay);
 
@@ -189,6 +215,24 @@ inline __attribute__ ((always_inline)) void NonlinTank::tapSums (int channel, co
     }
 }
 
+inline __attribute__ ((always_inline)) void NonlinTank::fadeTaps (int channel, const DelayLine& line, std::int32_t position,
+                                                                  const float* fade, float* out, int numSamples) noexcept
+{
+    float gains[maxStretch];
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] *= fade[i];
+
+    for (int k = 0; k < numTaps; ++k)
+    {
+        const float g = fadingGain[channel][k];
+        for (int i = 0; i < numSamples; ++i)
+            gains[i] = g * (1.0f - fade[i]);
+
+        line.accumulateHermite (position, fadingDelay[channel][k], gains, out, numSamples);
+    }
+}
+
 inline __attribute__ ((always_inline)) void NonlinTank::run (const float* inL, const float* inR, float* outL, float* outR,
                                                              int numSamples) noexcept
 {
@@ -199,6 +243,19 @@ inline __attribute__ ((always_inline)) void NonlinTank::run (const float* inL, c
         writeStretch (inL + start, inR + start, n);
         tapSums (0, lineLeft, position, outL + start, n);
         tapSums (1, lineRight, position, outR + start, n);
+
+        if (fading())
+        {
+            float fade[maxStretch];
+            for (int i = 0; i < n; ++i)
+            {
+                fadeLevel = std::min (fadeLevel + fadeStep, 1.0f);
+                fade[i] = fadeLevel;
+            }
+
+            fadeTaps (0, lineLeft, position, fade, outL + start, n);
+            fadeTaps (1, lineRight, position, fade, outR + start, n);
+        }
     }
 }
 

@@ -22,12 +22,19 @@ public:
     void clear() noexcept;
 
     /** window in seconds, slope -1..1 (bloom 0 rises, 100 falls, 0 a flat gate).
-        Recomputes the tap targets; delays and gains glide to them. */
+        Recomputes the tap targets; delays and gains glide to them. A jump of
+        the delays (engine/TapJumps.h) fades from the taps as they are to the
+        new ones, which start at their targets; during that fade a further
+        jump waits for its end (the engine sets the shape every block). */
     void setShape (float window, float slope) noexcept;
 
-    /** Delays and gains jump to their targets: for a tank that starts from
-        silence, where a glide would only bend the pitch of new input. */
+    /** Delays and gains jump to their targets and any fade ends: for a tank
+        that starts from silence, where a glide would only bend the pitch of
+        new input. */
     void snapTaps() noexcept;
+
+    /** Samples a tap delay glides per sample. */
+    static constexpr float glideRate = 0.05f;
 
     /** The engine sets these every block while the tank sounds: first two, last two. */
     void setInputAllpassCoefficients (float firstTwo, float lastTwo) noexcept;
@@ -43,6 +50,10 @@ public:
 
     float getTargetGain (int channel, int tap) const noexcept { return targetGain[channel][tap]; }
     float getTargetDelay (int channel, int tap) const noexcept { return targetDelay[channel][tap]; }
+    float getCurrentDelay (int channel, int tap) const noexcept { return currentDelay[channel][tap]; }
+
+    /** True while a jump's new taps fade in over the old ones. */
+    bool fading() const noexcept { return fadeLevel < 1.0f; }
 
 private:
     /** Feeds the input allpasses and both lines with up to `stretch` samples. */
@@ -50,6 +61,9 @@ private:
 
     /** Adds every tap of one channel over a stretch written from `position` on. */
     void tapSums (int channel, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept;
+
+    /** During a fade: scales the new taps' sum by the rising fade and adds the old taps at its complement. */
+    void fadeTaps (int channel, const DelayLine& line, std::int32_t position, const float* fade, float* out, int numSamples) noexcept;
 
     /** Adds eight taps from `first` on, at least one of them with its delay still gliding, as eight lanes. */
     void glideTaps (int channel, int first, const DelayLine& line, std::int32_t position, float* out, int numSamples) noexcept;
@@ -71,4 +85,10 @@ private:
     float currentDelay[2][numTaps] {};
     float targetGain[2][numTaps] {};
     float currentGain[2][numTaps] {};
+
+    // The taps a jump fades away from, held where they were; the fade's level and step.
+    float fadingDelay[2][numTaps] {};
+    float fadingGain[2][numTaps] {};
+    float fadeLevel = 1.0f, fadeStep = 1.0f;
+    float glideReach = 0.0f;   // a longer move of the delays is a jump
 };

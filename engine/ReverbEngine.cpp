@@ -7,7 +7,7 @@
 
 namespace
 {
-    using nerio::dsp::scrubNonFinite;
+    using nerio::dsp::scrubAndLimit;
 
     inline float levelDb (double linear) noexcept
     {
@@ -87,9 +87,13 @@ void ReverbEngine::reset() noexcept
     for (auto& tank : tanks)
         tank.clear();
 
+    // The nonlinear tank keeps its lines (a tail held across a reset), but its
+    // taps start at the next block's targets like every other delay here.
+    nonlinSnapPending = true;
+
     early.clear();
-    early.snapTaps();
     predelay.clear();
+    snapPending = true;
 
     for (auto& diffuser : diffusers)
         diffuser.clear();
@@ -125,6 +129,7 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numSamp
 
     inPeak = inSum = outPeak = outSum = 0.0;
     wetSum = 0.0f;
+    wetLost = false;
     const int kept = std::min (numSamples, maxBlockSize);
     const float freezeGoal = parameters.freeze ? 1.0f : 0.0f;
 
@@ -234,8 +239,8 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
     // Input: scrub, meter, duck envelope and freeze fade.
     for (int i = 0; i < n; ++i)
     {
-        const float xL = scrubNonFinite (outLeft[i]);
-        const float xR = mono ? xL : scrubNonFinite (outRight[i]);
+        const float xL = scrubAndLimit (outLeft[i], inputLimit);
+        const float xR = mono ? xL : scrubAndLimit (outRight[i], inputLimit);
         dryL[i] = xL;
         dryR[i] = xR;
 
@@ -283,6 +288,14 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
     runTank (plate, plateTank, false, filteredL, filteredR, n);
     runTank (nonlin, nonlinTank, false, filteredL, filteredR, n);
 
+    if (wetLost)
+    {
+        std::fill (tailL, tailL + n, 0.0f);
+        std::fill (tailR, tailR + n, 0.0f);
+        std::fill (earlyL, earlyL + n, 0.0f);
+        std::fill (earlyR, earlyR + n, 0.0f);
+    }
+
     // Early/late balance, colour, width, mix and output.
     for (int i = 0; i < n; ++i)
     {
@@ -318,6 +331,31 @@ void ReverbEngine::processChunk (float* left, float* right, int offset, int n, f
         outPeak = std::max (outPeak, static_cast<double> (std::max (std::abs (oL), std::abs (oR))));
         outSum += (static_cast<double> (oL) * oL + static_cast<double> (oR) * oR) * 0.5;
     }
+
+    // The wet energy sum turns non-finite with the first wet sample that is
+    // (or with one beyond any sound): the output stage has already given the
+    // dry path for such samples.
+    if (nerio::dsp::isNonFinite (wetSum) && ! wetLost)
+        dropLostWet (offset, n, kept);
+}
+
+void ReverbEngine::dropLostWet (int offset, int n, int kept) noexcept
+{
+    // A loop that holds NaN keeps it for good: every tank starts again from
+    // silence, as do the filters behind the tanks, and the rest of the block's
+    // wet signal is dropped, so the dry path and bypass go on as if nothing
+    // had happened.
+    for (auto& tank : tanks)
+        tank.clear();
+    plate.clear();
+    nonlin.clear();
+    era.clear();
+    filters.clear();
+    wetLost = true;
+
+    const auto from = static_cast<std::size_t> (std::min (offset, kept));
+    const auto to = static_cast<std::size_t> (std::min (offset + n, kept));
+    std::fill (wetScratch.begin() + static_cast<std::ptrdiff_t> (from), wetScratch.begin() + static_cast<std::ptrdiff_t> (to), 0.0f);
 }
 
 void ReverbEngine::publishMeters (int numSamples) noexcept

@@ -67,8 +67,10 @@ public:
     bool isResetPending() const noexcept { return resetRequest.load(); }
 
     /** Clears the eight-line slots, early reflections, predelay, diffusers and
-        filter states; the plate, the nonlinear tank, the ramps, the tank levels
-        and the predelay time stay. Audio thread (or inside prepare). */
+        filter states; the next block starts the predelay time and every tap
+        (early reflections, nonlinear tank) at its parameters' targets, as
+        after prepare. The plate's and the nonlinear tank's lines, the ramps and
+        the tank levels stay. Audio thread (or inside prepare). */
     void reset() noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
@@ -83,6 +85,16 @@ private:
 
     /** Below this crossfade level a tank counts as silent. */
     static constexpr float silentLevel = 0.0001f;
+
+    /** Input samples are held within ±inputLimit (+80 dBFS). No real signal
+        comes near it (a hot floating-point mix peaks some 20 dB over full
+        scale), yet the loops stay far from overflow at that level: the slowest
+        (240 s of decay on a ~30 ms loop) resonates by about 1e3, so nothing in
+        a tank passes ~1e8, and even a square of that (a meter sum, an energy
+        estimate) stays 20 orders of magnitude below float's 3.4e38. One
+        unbounded sample of 3e38, by contrast, overflows the first
+        interpolating read it meets and leaves NaN circulating in the loops. */
+    static constexpr float inputLimit = 1.0e4f;
 
     void applyParameters (const EngineParameters& p) noexcept;
     void applySpace (Space space, float sizeScale) noexcept;
@@ -99,6 +111,9 @@ private:
 
     void publishMeters (int numSamples) noexcept;
 
+    /** After a chunk whose wet signal was not finite: clears what held it. */
+    void dropLostWet (int offset, int numSamples, int kept) noexcept;
+
     double sampleRate = 48000.0;
     int maxBlockSize = 512;
     bool prepared = false;
@@ -113,6 +128,8 @@ private:
     float levelStep = 1.0f;
     Space currentSpace = Space::hall;
     bool startPending = false;   // prepared, and no block has said which space yet
+    bool snapPending = false;    // reset: the next block's times and taps start at their targets
+    bool wetLost = false;        // the wet signal was not finite in this block: the rest of it is dry
 
     EarlyReflections early;
     Predelay predelay;

@@ -156,9 +156,15 @@ void ReverbEngine::applyParameters (const EngineParameters& p) noexcept
     applySpace (space, sizeScale);
     setTankParameters (p, space, sizeScale, eraIndex);
 
+    // After prepare or a reset the lines are empty: the times and taps start
+    // where this block's parameters put them instead of gliding there.
     predelay.setTime (p.predelay, p.predelaySync, p.hostBpm);
-    if (startPending)
+    if (startPending || snapPending)
+    {
         predelay.snap();
+        early.snapTaps();
+        snapPending = false;
+    }
 
     // The diffusers' coefficient glides (in runDiffusers): a step clicks.
     diffusionGain.setTarget (p.diffusion * 0.72f * 0.01f);

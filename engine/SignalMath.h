@@ -21,6 +21,15 @@ namespace nerio::dsp
     /** Non-finite samples become silence. */
     inline float scrubNonFinite (float x) noexcept { return isNonFinite (x) ? 0.0f : x; }
 
+    /** Non-finite samples become silence, finite ones are held within ±limit.
+        Only the common case (a sample within the limit) is on the fast path. */
+    inline float scrubAndLimit (float x, float limit) noexcept
+    {
+        if (std::abs (x) <= limit)
+            return x;
+        return isNonFinite (x) ? 0.0f : std::copysign (limit, x);
+    }
+
     /** What a recirculating path stores: magnitudes below 1e-20 become 0, so a
         decaying loop never lingers in subnormal numbers. */
     inline float flushTiny (float x) noexcept { return std::abs (x) < 1.0e-20f ? 0.0f : x; }

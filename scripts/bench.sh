@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release and runs one of them:
 #
-#   scripts/bench.sh [reference] [--rounds N] [--seconds S] [--spaces 0,2,7]
+#   scripts/bench.sh [reference] [--rounds N] [--seconds S] [--spaces 0,2,7] [--baseline BUNDLE]
 #       the built VST3 against Dragonfly Hall (LV2), alternating on one pinned core
+#       (and against another Nerio bundle, e.g. a build of main, with --baseline)
 #   scripts/bench.sh engine [Google Benchmark arguments]
 #       the engine library alone (e.g. --benchmark_filter=Realtime)
 #   scripts/bench.sh editor [Google Benchmark arguments]

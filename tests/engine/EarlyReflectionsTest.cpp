@@ -65,6 +65,7 @@ TEST (EarlyReflections, TapsFallInTheSpacesRangeScaledBySize)
             for (float size : { 0.5f, 1.0f, 2.0f })
             {
                 er->setSpace (space, size);
+                er->snapTaps();   // a jump fades, and the next one would wait for its end
                 const double msToSamples = size * 0.001 * rate;
                 const double first = std::max (2.0, std::round (row.reflectionStart * msToSamples));
                 const double last = std::round ((row.reflectionStart + lastTapReach * row.reflectionSpread) * msToSamples);
@@ -89,8 +90,10 @@ TEST (EarlyReflections, SizeGlidesTapsAndKeepsGains)
     const float gain = er->getGain (0, 11);
     const float before = er->getCurrentDelay (0, 11);
 
-    er->setSpace (0, 1.5f);
+    // A knob's step: the last tap moves about 45 samples, less than it glides in a jump's fade.
+    er->setSpace (0, 1.01f);
     EXPECT_EQ (er->getGain (0, 11), gain);
+    EXPECT_FALSE (er->fading());
     float l, r;
     for (int n = 0; n < 100; ++n)
         er->process (0.0f, 0.0f, l, r);
@@ -98,6 +101,42 @@ TEST (EarlyReflections, SizeGlidesTapsAndKeepsGains)
     EXPECT_NEAR (er->getCurrentDelay (0, 11), before + 3.0f, 0.05f);   // 0.03 samples per sample
     er->snapTaps();
     EXPECT_EQ (er->getCurrentDelay (0, 11), er->getTargetDelay (0, 11));
+}
+
+TEST (EarlyReflections, ASizeJumpFadesToTheNewPatternWithin150Milliseconds)
+{
+    // A program change: one jump, or the same jump reaching the block over two
+    // blocks (the second waits for the first fade). The block calls setSpace
+    // every 256 samples, as the engine does.
+    struct Case { float via, to; };
+    for (const auto [via, to] : { Case { 2.0f, 2.0f }, Case { 1.4f, 2.0f }, Case { 0.5f, 1.6f } })
+    {
+        auto er = std::make_unique<EarlyReflections>();
+        er->prepare (48000.0);
+        er->setSpace (5, 1.0f);
+        er->snapTaps();
+
+        auto fresh = std::make_unique<EarlyReflections>();
+        fresh->prepare (48000.0);
+        fresh->setSpace (5, to);
+        fresh->snapTaps();
+
+        float l, r;
+        for (int n = 0; n < static_cast<int> (0.15 * 48000.0); ++n)
+        {
+            if (n % 256 == 0)
+                er->setSpace (5, n == 0 ? via : to);
+            er->process (0.1f, 0.1f, l, r);
+        }
+
+        EXPECT_FALSE (er->fading()) << via << " " << to;
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < EarlyReflections::numTaps; ++k)
+            {
+                ASSERT_EQ (er->getTargetDelay (c, k), fresh->getTargetDelay (c, k)) << via << " " << to;
+                ASSERT_EQ (er->getCurrentDelay (c, k), er->getTargetDelay (c, k)) << via << " " << to << " tap " << k;
+            }
+    }
 }
 
 TEST (EarlyReflections, MonoInputGivesDifferentChannels)

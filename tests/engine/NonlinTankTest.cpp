@@ -151,6 +151,7 @@ TEST (NonlinTank, ShortestTapIsTwoSamplesAndTheLongestShapeFitsTheLine)
         for (int k = 0; k < NonlinTank::numTaps; ++k)
             EXPECT_EQ (tank.getTargetDelay (c, k), 2.0f);
 
+    tank.snapTaps();   // a jump fades, and the next one would wait for its end
     tank.setShape (2.4f, 0.5f);
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < NonlinTank::numTaps; ++k)
@@ -161,4 +162,55 @@ TEST (NonlinTank, ShortestTapIsTwoSamplesAndTheLongestShapeFitsTheLine)
     for (int k = 0; k < NonlinTank::numTaps; ++k)
         differs = differs || tank.getTargetDelay (0, k) != tank.getTargetDelay (1, k);
     EXPECT_TRUE (differs);
+}
+
+TEST (NonlinTank, AShapeJumpFadesToTheNewTapsWithin150MillisecondsAndAKnobStepGlides)
+{
+    // Program changes (Gate Slam to Reverse Riser, Gated Snare 80s to Reverse
+    // Tom Sweep), one of them reaching the tank over two blocks: the second
+    // jump waits for the first fade. The shape is set every 256 samples, as
+    // the engine sets it; then every tap sits at its target, with no pitch
+    // left to bend.
+    struct Case { float fromWindow, fromSlope, viaWindow, toWindow, toSlope; };
+    for (const auto c : { Case { 0.18f, 0.3f, 1.1f, 1.1f, -1.0f }, Case { 0.35f, 0.0f, 0.6f, 0.6f, -1.0f },
+                          Case { 0.18f, 0.3f, 0.6f, 1.1f, -1.0f } })
+    {
+        NonlinTank tank;
+        tank.prepare (rate);
+        tank.setShape (c.fromWindow, c.fromSlope);
+        tank.snapTaps();
+
+        float l, r;
+        for (int n = 0; n < static_cast<int> (0.15 * rate); ++n)
+        {
+            if (n % 256 == 0)
+                tank.setShape (n == 0 ? c.viaWindow : c.toWindow, c.toSlope);
+            tank.process (0.1f, -0.1f, l, r);
+        }
+
+        EXPECT_FALSE (tank.fading()) << c.toWindow;
+        NonlinTank fresh;
+        fresh.prepare (rate);
+        fresh.setShape (c.toWindow, c.toSlope);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < NonlinTank::numTaps; ++k)
+            {
+                ASSERT_EQ (tank.getTargetDelay (ch, k), fresh.getTargetDelay (ch, k)) << c.toWindow;
+                ASSERT_EQ (tank.getCurrentDelay (ch, k), tank.getTargetDelay (ch, k)) << c.toWindow << " tap " << k;
+            }
+    }
+
+    // A knob's step (the window half a percent longer) glides at 0.05 samples per sample.
+    NonlinTank tank;
+    tank.prepare (rate);
+    tank.setShape (0.4f, 0.0f);
+    tank.snapTaps();
+    const float before = tank.getCurrentDelay (0, 31);
+    tank.setShape (0.402f, 0.0f);
+    EXPECT_FALSE (tank.fading());
+    float l, r;
+    for (int n = 0; n < 100; ++n)
+        tank.process (0.0f, 0.0f, l, r);
+    EXPECT_NEAR (tank.getCurrentDelay (0, 31), before + 5.0f, 0.1f);   // each step rounded at 2^-9
 }

@@ -98,6 +98,22 @@ namespace
         list.push_back (step ("Width step 100 to 0 %", &EngineParameters::width, 100.0f, 0.0f));
         list.push_back (step ("Out Trim step 0 to -24 dB", &EngineParameters::outTrim, 0.0f, -24.0f));
         list.push_back ({ "Air ratio step 1 to 0.5", [] (EngineParameters& p, double t) { p.decayBand[5] = t < 0.0 ? 1.0f : 0.5f; } });
+        // Program changes: many settings jump in one block; the moving taps fade to their new places.
+        list.push_back ({ "Program Gate Slam to Reverse Riser", [] (EngineParameters& p, double t)
+        {
+            p.space = 6;
+            p.decay = t < 0.0 ? 0.18f : 1.1f;
+            p.bloom = t < 0.0 ? 65.0f : 0.0f;
+        } });
+        list.push_back ({ "Program Gated Snare 80s to Reverse Tom Sweep", [] (EngineParameters& p, double t)
+        {
+            p.space = 6;
+            p.decay = t < 0.0 ? 0.35f : 0.6f;
+            p.bloom = t < 0.0 ? 50.0f : 0.0f;
+            p.era = t < 0.0 ? 1 : 0;
+        } });
+        list.push_back ({ "Nonlin Decay sweep 0.2 to 1.2 s", [] (EngineParameters& p, double t) { p.space = 6; p.decay = between (0.2f, 1.2f, t); } });
+        list.push_back ({ "Cathedral Size step 100 to 200 %", [] (EngineParameters& p, double t) { p.space = 5; p.size = t < 0.0 ? 100.0f : 200.0f; } });
         list.push_back ({ "Nerio Bloom step 25 to 100 %", [] (EngineParameters& p, double t) { p.space = 7; p.nerioBloom = t < 0.0 ? 25.0f : 100.0f; } });
         return list;
     }

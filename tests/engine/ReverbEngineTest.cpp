@@ -169,8 +169,10 @@ TEST (ReverbEngine, BypassCrossfadesToTheDryInputOver30Milliseconds)
         const float share = expectedShare.next();
         for (int c = 0; c < 2; ++c)
         {
+            // Fully bypassed, the input itself (o + (dry - o) would round it).
             const float o = restOff[static_cast<size_t> (c)][i];
-            ASSERT_EQ (restOn[static_cast<size_t> (c)][i], o + share * (dry[static_cast<size_t> (c)][i] - o)) << "sample " << i;
+            const float d = dry[static_cast<size_t> (c)][i];
+            ASSERT_EQ (restOn[static_cast<size_t> (c)][i], share >= 1.0f ? d : o + share * (d - o)) << "sample " << i;
         }
 
         if (i >= fadeSamples)
