@@ -64,11 +64,7 @@ namespace nerio::ui
         const auto r = side / 2.0f - 1.0f;
         const auto body = juce::jmax (16, (int) loom5::ui::roundHalfAway (0.72 * side));
 
-        const auto scale = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-        const auto& image = getKnobImage (body, scale);
-        g.drawImage (image,
-                     juce::Rectangle<float> ((float) image.getWidth() / scale, (float) image.getHeight() / scale).withCentre (centre),
-                     juce::RectanglePlacement::stretchToFit);
+        drawKnobImage (g, body, centre);
 
         if (r > 0.0f)
         {

@@ -48,6 +48,11 @@ namespace loom5::glass
         juce::Label* createSliderTextBox (juce::Slider&) override;
 
     protected:
+        /** Draws the cached knob body of this logical diameter centred on a
+            point, at the context's display scale and fully opaque, whatever
+            colour an earlier drawing call left in the context. */
+        void drawKnobImage (juce::Graphics&, int size, juce::Point<float> centre);
+
         std::uint64_t knobImageClock = 0;
         KnobImageSlots knobImageSlots;
 
