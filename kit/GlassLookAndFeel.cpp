@@ -189,4 +189,32 @@ namespace loom5::glass
         label->setColour (juce::Label::outlineWhenEditingColourId, accent.withAlpha ((juce::uint8) 153));
         return label;
     }
+
+    //==============================================================================
+    std::unique_ptr<juce::FocusOutline> GlassLookAndFeel::createFocusOutlineForComponent (juce::Component& component)
+    {
+        struct Outline : juce::FocusOutline::OutlineWindowProperties
+        {
+            explicit Outline (juce::Component& c) : target (&c) {}
+
+            juce::Rectangle<int> getOutlineBounds (juce::Component& c) override { return c.getScreenBounds(); }
+
+            void drawOutline (juce::Graphics& g, int width, int height) override
+            {
+                // The look is asked at each paint: it may have changed its
+                // accent, and the outline must never keep a look alive.
+                auto* look = target != nullptr ? dynamic_cast<GlassLookAndFeel*> (&target->getLookAndFeel()) : nullptr;
+                if (look == nullptr)
+                    return;
+
+                // The same mark as a focused button's or combo box's.
+                g.setColour (look->accent.withAlpha ((juce::uint8) 166));
+                g.drawRoundedRectangle (juce::Rectangle<float> ((float) width, (float) height).reduced (1.0f), 4.0f, 1.2f);
+            }
+
+            juce::Component::SafePointer<juce::Component> target;
+        };
+
+        return std::make_unique<juce::FocusOutline> (std::make_unique<Outline> (component));
+    }
 } // namespace loom5::glass

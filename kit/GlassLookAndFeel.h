@@ -47,6 +47,11 @@ namespace loom5::glass
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
         juce::Label* createSliderTextBox (juce::Slider&) override;
 
+        /** The focus mark of a component that asks for one with
+            setHasFocusOutline and draws none itself: the kit's accent line
+            just inside its edge, in the accent of the moment. */
+        std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+
     protected:
         /** Draws the cached knob body of this logical diameter centred on a
             point, at the context's display scale and fully opaque, whatever
