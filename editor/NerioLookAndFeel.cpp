@@ -1,5 +1,7 @@
 #include "editor/NerioLookAndFeel.h"
 
+#include "editor/LightField.h"
+
 #include "kit/GlassFont.h"
 #include "kit/GlassSurfaces.h"
 #include "kit/KitMath.h"
@@ -108,5 +110,14 @@ namespace nerio::ui
         g.setColour (heldValueText);
         g.setFont (loom5::glass::glassFont (13.5f, true));
         g.drawFittedText (label.getText(), 0, 0, label.getWidth(), label.getHeight(), label.getJustificationType(), 1, 0.0f);
+    }
+
+    std::unique_ptr<juce::FocusOutline> NerioLookAndFeel::createFocusOutlineForComponent (juce::Component& component)
+    {
+        if (dynamic_cast<LightField*> (&component) == nullptr)
+            return GlassLookAndFeel::createFocusOutlineForComponent (component);
+
+        return makeFocusOutline (component, [] (juce::Component& c)
+                                 { return static_cast<LightField&> (c).getGeometry().plotArea; });
     }
 } // namespace nerio::ui

@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace loom5::glass
 {
@@ -52,7 +54,15 @@ namespace loom5::glass
             just inside its edge, in the accent of the moment. */
         std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
 
+        /** Where a component's focus mark goes, in its own coordinates. */
+        using FocusArea = std::function<juce::Rectangle<float> (juce::Component&)>;
+
     protected:
+        /** A focus outline around the part of the target that area gives,
+            asked again at every paint (the part may move inside the target
+            without the target moving). */
+        static std::unique_ptr<juce::FocusOutline> makeFocusOutline (juce::Component& target, FocusArea area);
+
         /** Draws the cached knob body of this logical diameter centred on a
             point, at the context's display scale and fully opaque, whatever
             colour an earlier drawing call left in the context. */

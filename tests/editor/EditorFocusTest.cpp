@@ -115,8 +115,14 @@ namespace
 
     TEST_F (EditorFocusOnScreen, TabWalksTheControlsAndEachShowsItHasTheFocus)
     {
-        // HALL, and NERIO with its own page of the SPACE card.
+        // HALL, and NERIO with its own page of the SPACE card. The sanitizer
+        // build, many times slower at drawing, walks NERIO alone: the HALL
+        // walk adds only the TEXTURE page's knobs, of the same kind.
+#if NERIO_SANITIZED
+        for (const auto space : { 7 })
+#else
         for (const auto space : { 0, 7 })
+#endif
         {
             SCOPED_TRACE ("space " + juce::String (space).toStdString());
             nerio::test::setPlainValue (*processor, ParameterIds::space, (float) space);
