@@ -119,11 +119,10 @@ void NerioReverbAudioProcessorEditor::buildShortcuts()
 {
     shortcuts.addControlsSection();
 
-    const bool proTools = loom5::ui::hostGestureModifiers() == loom5::ui::gestureModifiersFor (true);
     shortcuts.section = "DECAY CONTOUR";
-    const std::pair<const char*, const char*> contourRows[] = {
+    const std::pair<juce::String, juce::String> contourRows[] = {
         { "Drag node", "Decay ratio for that band, anchored under the pointer" },
-        { proTools ? "CMD + drag" : "SHIFT + drag", "Fine adjust, 10x finer" },
+        { loom5::ui::modifierGestureText (loom5::ui::hostGestureModifiers().first, "drag"), "Fine adjust, 10x finer" },
         { "Wheel over a band", "Decay ratio in x1.10 steps; SHIFT = x1.02" },
         { "Double-click node", "Reset that band to x1.00" },
         { "LEFT / RIGHT", "Select a fixed frequency band" },

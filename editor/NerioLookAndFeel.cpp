@@ -1,5 +1,7 @@
 #include "editor/NerioLookAndFeel.h"
 
+#include "editor/LightField.h"
+
 #include "kit/GlassFont.h"
 #include "kit/GlassSurfaces.h"
 #include "kit/KitMath.h"
@@ -64,11 +66,7 @@ namespace nerio::ui
         const auto r = side / 2.0f - 1.0f;
         const auto body = juce::jmax (16, (int) loom5::ui::roundHalfAway (0.72 * side));
 
-        const auto scale = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-        const auto& image = getKnobImage (body, scale);
-        g.drawImage (image,
-                     juce::Rectangle<float> ((float) image.getWidth() / scale, (float) image.getHeight() / scale).withCentre (centre),
-                     juce::RectanglePlacement::stretchToFit);
+        drawKnobImage (g, body, centre);
 
         if (r > 0.0f)
         {
@@ -112,5 +110,14 @@ namespace nerio::ui
         g.setColour (heldValueText);
         g.setFont (loom5::glass::glassFont (13.5f, true));
         g.drawFittedText (label.getText(), 0, 0, label.getWidth(), label.getHeight(), label.getJustificationType(), 1, 0.0f);
+    }
+
+    std::unique_ptr<juce::FocusOutline> NerioLookAndFeel::createFocusOutlineForComponent (juce::Component& component)
+    {
+        if (dynamic_cast<LightField*> (&component) == nullptr)
+            return GlassLookAndFeel::createFocusOutlineForComponent (component);
+
+        return makeFocusOutline (component, [] (juce::Component& c)
+                                 { return static_cast<LightField&> (c).getGeometry().plotArea; });
     }
 } // namespace nerio::ui

@@ -138,6 +138,8 @@ void NerioReverbAudioProcessorEditor::buildControls()
         { return isAlive (editor) && ! editor->busy; };
     }
     addAndMakeVisible (*lightField);
+    // The field takes the keys (bands, ratios) but draws no focus of its own.
+    lightField->setHasFocusOutline (true);
 
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);

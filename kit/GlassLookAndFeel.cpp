@@ -189,4 +189,45 @@ namespace loom5::glass
         label->setColour (juce::Label::outlineWhenEditingColourId, accent.withAlpha ((juce::uint8) 153));
         return label;
     }
+
+    //==============================================================================
+    std::unique_ptr<juce::FocusOutline> GlassLookAndFeel::createFocusOutlineForComponent (juce::Component& component)
+    {
+        return makeFocusOutline (component, [] (juce::Component& c)
+                                 { return c.getLocalBounds().toFloat(); });
+    }
+
+    std::unique_ptr<juce::FocusOutline> GlassLookAndFeel::makeFocusOutline (juce::Component& component, FocusArea area)
+    {
+        struct Outline : juce::FocusOutline::OutlineWindowProperties
+        {
+            Outline (juce::Component& c, FocusArea a) : target (&c), areaOf (std::move (a)) {}
+
+            // The outline's window lies over the whole target, so both share
+            // their coordinates.
+            juce::Rectangle<int> getOutlineBounds (juce::Component& c) override { return c.getScreenBounds(); }
+
+            void drawOutline (juce::Graphics& g, int width, int height) override
+            {
+                // The look is asked at each paint: it may have changed its
+                // accent, and the outline must never keep a look alive.
+                auto* look = target != nullptr ? dynamic_cast<GlassLookAndFeel*> (&target->getLookAndFeel()) : nullptr;
+                if (look == nullptr)
+                    return;
+
+                const auto r = areaOf (*target).getIntersection ({ (float) width, (float) height }).reduced (1.0f);
+                if (r.isEmpty())
+                    return;
+
+                // The same mark as a focused button's or combo box's.
+                g.setColour (look->accent.withAlpha ((juce::uint8) 166));
+                g.drawRoundedRectangle (r, 4.0f, 1.2f);
+            }
+
+            juce::Component::SafePointer<juce::Component> target;
+            FocusArea areaOf;
+        };
+
+        return std::make_unique<juce::FocusOutline> (std::make_unique<Outline> (component, std::move (area)));
+    }
 } // namespace loom5::glass

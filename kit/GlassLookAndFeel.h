@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace loom5::glass
 {
@@ -47,7 +49,25 @@ namespace loom5::glass
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
         juce::Label* createSliderTextBox (juce::Slider&) override;
 
+        /** The focus mark of a component that asks for one with
+            setHasFocusOutline and draws none itself: the kit's accent line
+            just inside its edge, in the accent of the moment. */
+        std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+
+        /** Where a component's focus mark goes, in its own coordinates. */
+        using FocusArea = std::function<juce::Rectangle<float> (juce::Component&)>;
+
     protected:
+        /** A focus outline around the part of the target that area gives,
+            asked again at every paint (the part may move inside the target
+            without the target moving). */
+        static std::unique_ptr<juce::FocusOutline> makeFocusOutline (juce::Component& target, FocusArea area);
+
+        /** Draws the cached knob body of this logical diameter centred on a
+            point, at the context's display scale and fully opaque, whatever
+            colour an earlier drawing call left in the context. */
+        void drawKnobImage (juce::Graphics&, int size, juce::Point<float> centre);
+
         std::uint64_t knobImageClock = 0;
         KnobImageSlots knobImageSlots;
 

@@ -18,18 +18,23 @@ namespace loom5::glass
             return juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
         }
 
-        /** Draws a cached image centred on a point at its logical size. */
-        void drawCentredImage (juce::Graphics& g, const juce::Image& image, juce::Point<float> centre, float scale)
-        {
-            const auto area = juce::Rectangle<float> ((float) image.getWidth() / scale, (float) image.getHeight() / scale).withCentre (centre);
-            g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
-        }
-
         juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angle)
         {
             return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
         }
     } // namespace
+
+    void GlassLookAndFeel::drawKnobImage (juce::Graphics& g, int size, juce::Point<float> centre)
+    {
+        const auto scale = drawingScale (g);
+        const auto& image = getKnobImage (size, scale);
+        const auto area = juce::Rectangle<float> ((float) image.getWidth() / scale, (float) image.getHeight() / scale).withCentre (centre);
+
+        // An image is drawn at the alpha of the context's current colour: the
+        // body is always opaque, never at the alpha of a glow drawn before it.
+        g.setOpacity (1.0f);
+        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+    }
 
     void GlassLookAndFeel::drawLinearSlider (juce::Graphics& g,
                                              int x,
@@ -81,9 +86,8 @@ namespace loom5::glass
 
         const auto cross = horizontal ? slider.getHeight() : slider.getWidth();
         const auto size = juce::jlimit (12, 20, cross - 4);
-        const auto scale = drawingScale (g);
         const auto thumb = horizontal ? juce::Point<float> (p, track.getCentreY()) : juce::Point<float> (track.getCentreX(), p);
-        drawCentredImage (g, getKnobImage (size, scale), thumb, scale);
+        drawKnobImage (g, size, thumb);
 
         if (slider.hasKeyboardFocus (true))
         {
@@ -121,9 +125,7 @@ namespace loom5::glass
         const auto rb = 0.66f * ra;
         const auto v = startAngle + pos * (endAngle - startAngle);
 
-        const auto scale = drawingScale (g);
-        const auto bodySize = juce::jmax (10, (int) ui::roundHalfAway (2.0 * rb));
-        drawCentredImage (g, getKnobImage (bodySize, scale), centre, scale);
+        drawKnobImage (g, juce::jmax (10, (int) ui::roundHalfAway (2.0 * rb)), centre);
 
         const auto ring = square.expanded (1.0f);
         if (slider.hasKeyboardFocus (true))

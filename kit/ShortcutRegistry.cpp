@@ -46,26 +46,47 @@ namespace loom5::ui
         const auto mods = key.getModifiers();
         juce::StringArray parts;
 
-        if (mods.isCommandDown())
-            parts.add ("CTRL");
-        if (mods.isAltDown())
-            parts.add ("ALT");
-        if (mods.isShiftDown())
-            parts.add ("SHIFT");
+        for (const auto flag : { juce::ModifierKeys::commandModifier, juce::ModifierKeys::altModifier, juce::ModifierKeys::shiftModifier })
+            if (mods.testFlags (flag))
+                parts.add (modifierKeyName (flag));
 
         parts.add (keyName (key));
         return parts.joinIntoString (" ");
     }
 
+    juce::String modifierKeyName (int modifierFlag)
+    {
+        // The framework's command flag is the Cmd key on macOS and Ctrl
+        // everywhere else, where no key is labelled Cmd.
+#if JUCE_MAC
+        if (modifierFlag == juce::ModifierKeys::commandModifier)
+            return "CMD";
+#endif
+        if (modifierFlag == juce::ModifierKeys::ctrlModifier)
+            return "CTRL";
+        if (modifierFlag == juce::ModifierKeys::altModifier)
+            return "ALT";
+        if (modifierFlag == juce::ModifierKeys::shiftModifier)
+            return "SHIFT";
+        jassertfalse; // one modifier at a time
+        return {};
+    }
+
+    juce::String modifierGestureText (int modifierFlag, const juce::String& gesture)
+    {
+        return modifierKeyName (modifierFlag) + " + " + gesture;
+    }
+
     std::vector<std::pair<juce::String, juce::String>> controlGestureRows (bool proTools)
     {
+        const auto [fineDrag, resetClick] = gestureModifiersFor (proTools);
         return {
             { "Drag", "Adjust" },
-            { proTools ? "CMD + drag" : "SHIFT + drag", "Fine adjust, 10x finer" },
+            { modifierGestureText (fineDrag, "drag"), "Fine adjust, 10x finer" },
             { "Wheel", "Step on the parameter grid" },
             { "SHIFT + wheel", "Fine steps" },
             { "Double-click", "Reset to default; value box: type an exact value" },
-            { proTools ? "ALT + click" : "CMD + click", "Reset to default" },
+            { modifierGestureText (resetClick, "click"), "Reset to default" },
             { "ARROWS", "Nudge one grid step; SHIFT = fine" },
         };
     }

@@ -39,11 +39,22 @@ namespace loom5::ui
         std::vector<ShortcutEntry> entries;
     };
 
-    /** The shown form of a key press: "CTRL", "ALT", "SHIFT" as held, then the
-        key's name, joined with single spaces (Ctrl and Shift with a: "CTRL SHIFT A"). */
+    /** The shown form of a key press: the command key ("CTRL"), "ALT" and
+        "SHIFT" as held, then the key's name, joined with single spaces (Ctrl
+        and Shift with a: "CTRL SHIFT A"). */
     juce::String shortcutKeyText (const juce::KeyPress& key);
 
-    /** The seven gesture rows (key text, description) of the controls section;
-        Pro Tools names other modifiers than every other host. */
+    /** The key cap name of one juce::ModifierKeys flag as this platform's
+        keyboard labels it: "SHIFT", "ALT", and "CTRL" for the command flag
+        (which is Ctrl here; only macOS has a Cmd key, named "CMD"). */
+    juce::String modifierKeyName (int modifierFlag);
+
+    /** A mouse gesture with one modifier held, as the sheet shows it:
+        modifierGestureText (shift, "drag") is "SHIFT + drag". */
+    juce::String modifierGestureText (int modifierFlag, const juce::String& gesture);
+
+    /** The seven gesture rows (key text, description) of the controls section,
+        naming the modifiers that gestureModifiersFor gives the controls: Pro
+        Tools names other modifiers than every other host. */
     std::vector<std::pair<juce::String, juce::String>> controlGestureRows (bool proTools);
 } // namespace loom5::ui

@@ -121,6 +121,14 @@ namespace
         EXPECT_EQ (entries[7].keyText, "Drag node");
         EXPECT_EQ (entries[14].keyText, "ESC");
 
+        // The modifiers named are the keys that work in this application:
+        // fine drag with Shift, reset with Ctrl (there is no Cmd key here).
+        EXPECT_EQ (entries[1].keyText, "SHIFT + drag");
+        EXPECT_EQ (entries[5].keyText, "CTRL + click");
+        EXPECT_EQ (entries[8].keyText, "SHIFT + drag");
+        for (const auto& entry : entries)
+            EXPECT_FALSE (entry.keyText.contains ("CMD")) << entry.keyText;
+
         const char* keyTexts[] = { "A", "F", "B", "?", "ESC" };
         for (size_t i = 0; i < 5; ++i)
         {

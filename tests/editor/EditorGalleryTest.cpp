@@ -85,6 +85,33 @@ TEST_F (EditorGallery, UtilityKnobArcCarriesTheAccentAndDimsWhenDisabled)
     EXPECT_LT (disabled.getAlpha(), 0.5f * maximum.getAlpha()) << disabled.toDisplayString (true);
 }
 
+TEST_F (EditorGallery, KnobBodiesStayOpaqueAndTheFocusRingShows)
+{
+    // The body's centre and the bottom of the focus ring of the standard
+    // knob (110 x 140, ring radius 43.5 around (55, 65.5)) and of the utility
+    // knob (150 x 50, ring radius 21.5 around (25, 25)), at scale 1.
+    struct Knob
+    {
+        const char* kind;
+        juce::Point<int> centre, ring;
+    };
+    for (const auto& knob : { Knob { "knob", { 55, 65 }, { 55, 108 } }, Knob { "utility-knob", { 25, 25 }, { 25, 46 } } })
+        for (const auto scale : { 1, 2 })
+        {
+            const auto name = [&] (const char* state)
+            { return juce::String (knob.kind) + "-" + state + "@" + juce::String (scale) + "x"; };
+
+            // The pointer hovering it or the keyboard focus on it leaves the
+            // body as opaque as at rest; a hover glow once made it vanish.
+            for (const auto* state : { "default", "maximum", "hovered", "focused" })
+                EXPECT_EQ (picture (name (state)).getPixelAt (knob.centre.x * scale, knob.centre.y * scale).getAlpha(), 255) << name (state);
+
+            const auto ringFocused = nerio::test::inkAround (picture (name ("focused")), knob.ring.x * scale, knob.ring.y * scale);
+            const auto ringAtRest = nerio::test::inkAround (picture (name ("maximum")), knob.ring.x * scale, knob.ring.y * scale);
+            EXPECT_GT (ringFocused, ringAtRest + 0.3f) << name ("focused");
+        }
+}
+
 TEST_F (EditorGallery, PanelBodyAndCardAccentShow)
 {
     // The middle of the 600 x 120 panel, clear of the light lines, at both scales.

@@ -106,6 +106,26 @@ TEST_F (KitGallery, KnobValueArcAppearsAboveTheMinimum)
     }
 }
 
+TEST_F (KitGallery, BodiesStayOpaqueAndTheFocusRingShows)
+{
+    for (const auto scale : { 1, 2 })
+    {
+        const auto suffix = "@" + juce::String (scale) + "x";
+        // Hovered or focused, the 100 px knob's body is as opaque at its
+        // centre as at rest, and so is a thumb at the start of its track
+        // (left of its mark).
+        for (const juce::String state : { "knob-middle", "knob-hovered", "knob-focused" })
+            EXPECT_EQ (picture (state + suffix).getPixelAt (50 * scale, 50 * scale).getAlpha(), 255) << state << suffix;
+        EXPECT_EQ (picture ("slider-horizontal-minimum" + suffix).getPixelAt (12 * scale, 20 * scale).getAlpha(), 255) << suffix;
+
+        // The focus ring (radius 45) passes below the knob's body, where the
+        // knob without the focus shows nothing.
+        const auto ringFocused = nerio::test::inkAround (picture ("knob-focused" + suffix), 50 * scale, 94 * scale);
+        const auto ringAtRest = nerio::test::inkAround (picture ("knob-maximum" + suffix), 50 * scale, 94 * scale);
+        EXPECT_GT (ringFocused, ringAtRest + 0.3f) << suffix;
+    }
+}
+
 TEST_F (KitGallery, RefusedValueAndShortcutSheetShowTheirMarks)
 {
     // A refused text outlines the 140 x 44 box in red (at scale 2 the 1.4 px

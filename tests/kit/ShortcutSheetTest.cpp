@@ -117,7 +117,9 @@ TEST (ShortcutRegistry, KeyTextsAndRowsInOrderUnderTheCurrentSection)
     EXPECT_EQ (registry.entries[0].keyText, "Drag");
     EXPECT_EQ (registry.entries[0].section, "CONTROLS");
     EXPECT_EQ (registry.entries[1].keyText, "SHIFT + drag"); // not Pro Tools
-    EXPECT_EQ (registry.entries[5].keyText, "CMD + click");
+    // The reset click is the framework's command modifier: Ctrl on Linux,
+    // where no key is labelled Cmd.
+    EXPECT_EQ (registry.entries[5].keyText, "CTRL + click");
     EXPECT_EQ (registry.entries[6].description, "Nudge one grid step; SHIFT = fine");
 
     EXPECT_EQ (registry.entries[7].keyText, "A");
@@ -129,8 +131,9 @@ TEST (ShortcutRegistry, KeyTextsAndRowsInOrderUnderTheCurrentSection)
     EXPECT_EQ (registry.entries[8].keyText, "CTRL SHIFT A");
     EXPECT_TRUE (registry.entries[9].keys.isEmpty());
 
-    EXPECT_EQ (loom5::ui::controlGestureRows (true)[1].first, "CMD + drag");
+    EXPECT_EQ (loom5::ui::controlGestureRows (true)[1].first, "CTRL + drag");
     EXPECT_EQ (loom5::ui::controlGestureRows (true)[5].first, "ALT + click");
+    EXPECT_EQ (loom5::ui::modifierKeyName (juce::ModifierKeys::commandModifier), "CTRL");
 }
 
 TEST (ShortcutRegistry, KeyNames)

@@ -36,10 +36,11 @@ namespace nerio::gallery
                 gallery.rest();
             }
             ok = gallery.writeContactSheet() && gallery.allWritten();
+            if (! ok)
+                std::fprintf (stderr, "some pictures could not be written to %s\n", folder.getFullPathName().toRawUTF8());
+            ok = ok && gallery.allFocused();
         }
 
-        if (! ok)
-            std::fprintf (stderr, "some pictures could not be written to %s\n", folder.getFullPathName().toRawUTF8());
         return ok ? 0 : 1;
     }
 } // namespace nerio::gallery

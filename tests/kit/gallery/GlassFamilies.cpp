@@ -55,6 +55,7 @@ namespace nerio::gallery
             juce::Slider slider (vertical ? juce::Slider::LinearVertical : juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow);
             slider.setRange (-24.0, 24.0, 0.1);
             slider.setTextValueSuffix (" dB");
+            slider.setWantsKeyboardFocus (true); // the framework's slider does not ask for it
             gallery.place (slider, vertical ? juce::Rectangle<int> (20, 20, 60, 180) : juce::Rectangle<int> (20, 20, 220, 50));
             const juce::String family = vertical ? "slider-vertical" : "slider-horizontal";
 
@@ -77,6 +78,7 @@ namespace nerio::gallery
         // with ticks and the tight value label.
         juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
         knob.setRange (0.0, 1.0);
+        knob.setWantsKeyboardFocus (true); // the framework's slider does not ask for it
         gallery.place (knob, { 20, 20, 100, 100 });
         for (const auto& [value, state] : { std::pair { 0.0, "minimum" }, std::pair { 0.35, "middle" }, std::pair { 1.0, "maximum" } })
         {

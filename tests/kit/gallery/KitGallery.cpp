@@ -2,6 +2,8 @@
 
 #include "kit/Palette.h"
 
+#include <cstdio>
+
 namespace nerio::gallery
 {
     namespace
@@ -50,9 +52,14 @@ namespace nerio::gallery
     void Gallery::focus (juce::Component& control)
     {
         control.grabKeyboardFocus();
-        test::pumpUntil ([&]
-                         { return control.hasKeyboardFocus (true); },
-                         1000);
+        // A control that never takes the focus would be shot as if it had it.
+        if (! test::pumpUntil ([&]
+                               { return control.hasKeyboardFocus (true); },
+                               1000))
+        {
+            std::fprintf (stderr, "%s did not take the keyboard focus\n", control.getName().isEmpty() ? "a control" : control.getName().toRawUTF8());
+            focusTaken = false;
+        }
     }
 
     void Gallery::rest()

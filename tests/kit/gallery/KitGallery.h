@@ -32,7 +32,8 @@ namespace nerio::gallery
         /** Moves the real pointer over a point of the control (its centre by default). */
         void hover (juce::Component& control, std::optional<juce::Point<int>> local = {});
 
-        /** Gives the control the keyboard focus. */
+        /** Gives the control the keyboard focus; one that does not take it
+            is reported and makes allFocused false. */
         void focus (juce::Component& control);
 
         /** Moves the pointer off every control and drops the focus. */
@@ -52,6 +53,9 @@ namespace nerio::gallery
         /** False once a file could not be written. */
         bool allWritten() const noexcept { return written; }
 
+        /** False once a control did not take the keyboard focus. */
+        bool allFocused() const noexcept { return focusTaken; }
+
     private:
         struct Shot
         {
@@ -68,6 +72,7 @@ namespace nerio::gallery
         std::unique_ptr<test::DesktopWindow> window;
         std::vector<Shot> shots;
         bool written = true;
+        bool focusTaken = true;
     };
 
     /** A named family of controls and the function that shoots it. */
