@@ -21,17 +21,24 @@ namespace nerio::dsp
     class DelayLanes
     {
     public:
-        /** Room for at least `room` samples per lane (a power of two). Allocates. */
-        void prepare (std::int32_t room)
+        /** Room for at least `room` samples per lane (a power of two). Allocates.
+            The lanes start `placement` bytes past `owner` modulo a page (see
+            pageSlack): wherever the heap puts the buffer, its addresses keep
+            the same low twelve bits relative to the tank that reads it. */
+        void prepare (std::int32_t room, const void* owner = nullptr, std::size_t placement = 0)
         {
             std::int32_t newSize = 1;
             while (newSize < room)
                 newSize <<= 1;
 
             stride = static_cast<std::size_t> (newSize) + guard;
-            samples.assign (stride * numLanes, 0.0f);
+            samples.assign (stride * numLanes + pageSlack, 0.0f);
             mask = newSize - 1;
             writeIndex = 0;
+
+            const auto want = (reinterpret_cast<std::uintptr_t> (owner) + placement) & (pageBytes - 1);
+            const auto have = reinterpret_cast<std::uintptr_t> (samples.data()) & (pageBytes - 1);
+            start = owner == nullptr ? 0 : ((want - have) & (pageBytes - 1)) / sizeof (float);
         }
 
         void clear() noexcept { std::fill (samples.begin(), samples.end(), 0.0f); }
@@ -39,14 +46,14 @@ namespace nerio::dsp
         void write (const float* x) noexcept
         {
             const auto w = static_cast<std::size_t> (writeIndex);
-            float* lane = samples.data();
+            float* lane = samples.data() + start;
 
             for (int i = 0; i < numLanes; ++i, lane += stride)
                 lane[w] = x[i];
 
             if (w < guard)
             {
-                lane = samples.data() + w + static_cast<std::size_t> (mask + 1);
+                lane = samples.data() + start + w + static_cast<std::size_t> (mask + 1);
                 for (int i = 0; i < numLanes; ++i, lane += stride)
                     *lane = x[i];
             }
@@ -98,10 +105,22 @@ namespace nerio::dsp
 
         const float* laneData (int lane) const noexcept
         {
-            return samples.data() + static_cast<std::size_t> (lane) * stride;
+            return samples.data() + start + static_cast<std::size_t> (lane) * stride;
         }
 
+        // The eight-line loop loads and stores its own state, its lines and
+        // its allpasses every sample. Where the lines sat modulo a page
+        // relative to the tank changed the loop's speed by up to 10 % (measured
+        // with the same code in one process, the heap placing the tank
+        // differently), most likely through loads and stores whose addresses
+        // share their low twelve bits, which the processor holds apart until
+        // the full addresses are known. A fixed placement, measured fast,
+        // keeps the speed the same wherever the heap puts things.
+        static constexpr std::size_t pageBytes = 4096;
+        static constexpr std::size_t pageSlack = pageBytes / sizeof (float);
+
         std::vector<float> samples;
+        std::size_t start = 0;   // of lane 0 in samples
         std::size_t stride = guard;
         std::int32_t mask = 0;
         std::int32_t writeIndex = 0;

@@ -40,8 +40,8 @@ void FdnTank::prepare (double newSampleRate)
                         + 36;
     const auto allpassRoom = oddLength (maxAllpassMs * 2.0f, sampleRate) + 20;
 
-    lines.prepare (lineRoom);
-    lineAllpasses.prepare (allpassRoom);
+    lines.prepare (lineRoom, this, lanePlacement);
+    lineAllpasses.prepare (allpassRoom, this, lanePlacement);
 
     losses.prepare (sampleRate);
     readLoss.prepare (sampleRate);

@@ -164,6 +164,9 @@ private:
     SpaceProfile profile = kSpaceProfiles[0];
     TankParameters params;
 
+    // Where the lines and their allpasses start relative to the tank, modulo
+    // a page (nerio::dsp::DelayLanes::prepare): a placement measured fast.
+    static constexpr std::size_t lanePlacement = 0x0f8;
     nerio::dsp::DelayLanes lines;
     nerio::dsp::DelayLanes lineAllpasses;
     float allpassGain[numLines] {};
