@@ -42,10 +42,11 @@ NerioReverbAudioProcessorEditor::NerioReverbAudioProcessorEditor (NerioReverbAud
     setDescription ("Algorithmic reverb: eight spaces and the NERIO regeneration engine");
 
     setResizable (true, true);
-    setResizeLimits (922, 620, 1650, 1110);
+    using Limits = nerio::ui::EditorSizeLimits;
+    setResizeLimits (Limits::designMinimumWidth, Limits::designMinimumHeight, Limits::designMaximumWidth, Limits::designMaximumHeight);
     setSize (nerio::ui::EditorLayout::designWidth, nerio::ui::EditorLayout::designHeight);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) nerio::ui::EditorLayout::designWidth / nerio::ui::EditorLayout::designHeight);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio (Limits::aspect());
 
     intro.phase = 1;
     intro.groupCount = 5;

@@ -14,6 +14,7 @@
 #include "editor/SpaceCard.h"
 #include "editor/TabTipSelector.h"
 #include "editor/UpdateNoticeHost.h"
+#include "editor/WindowSizeLimits.h"
 #include "kit/FlatMeter.h"
 #include "kit/FrameWatchdog.h"
 #include "kit/RendererChoice.h"
@@ -196,6 +197,8 @@ private:
     double lastRefreshTime = -1.0;
     // Asked every frame, so it must not ask the window system (see ShowingWatcher).
     nerio::ui::ShowingWatcher showing { *this };
+    // The largest size follows the display the window is on.
+    nerio::ui::WindowSizeLimits sizeLimits { *this };
     loom5::ui::FrameWatchdog frameWatchdog;
     juce::VBlankAttachment vblank;
 

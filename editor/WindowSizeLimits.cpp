@@ -1,0 +1,129 @@
+#include "editor/WindowSizeLimits.h"
+
+#include "editor/WindowSizeHints.h"
+
+#include <cmath>
+
+namespace nerio::ui
+{
+    WindowSizeLimits::WindowSizeLimits (juce::AudioProcessorEditor& e) : editor (e)
+    {
+        editor.addComponentListener (this);
+    }
+
+    WindowSizeLimits::~WindowSizeLimits()
+    {
+        stopTimer();
+        if (window != nullptr && window != &editor)
+            window->removeComponentListener (this);
+        editor.removeComponentListener (this);
+    }
+
+    void WindowSizeLimits::componentParentHierarchyChanged (juce::Component&)
+    {
+        // Also when the window gets or loses its place on the desktop.
+        followWindow();
+        update();
+    }
+
+    void WindowSizeLimits::componentMovedOrResized (juce::Component& moved, bool wasMoved, bool)
+    {
+        // The editor's own size changes nothing; its window's place and size may.
+        if (&moved == window && (window != &editor || wasMoved))
+            update();
+    }
+
+    void WindowSizeLimits::componentVisibilityChanged (juce::Component& changed)
+    {
+        // The framework's first paint of a window sets its bounds once more
+        // and with them its size hints, without a move or resize to tell of
+        // it. That paint is due on the next repaint tick: the hints follow it.
+        if (&changed == window && window->isVisible())
+            startTimer (100);
+    }
+
+    void WindowSizeLimits::timerCallback()
+    {
+        stopTimer();
+        update();
+    }
+
+    void WindowSizeLimits::componentBeingDeleted (juce::Component& deleted)
+    {
+        if (&deleted == window && window != &editor)
+        {
+            window->removeComponentListener (this);
+            window = nullptr;
+        }
+    }
+
+    void WindowSizeLimits::followWindow()
+    {
+        auto* top = editor.getTopLevelComponent();
+        if (top == window)
+            return;
+        if (window != nullptr && window != &editor)
+            window->removeComponentListener (this);
+        window = top;
+        if (window != &editor)
+            window->addComponentListener (this);
+    }
+
+    void WindowSizeLimits::update()
+    {
+        if (updating || window == nullptr || editor.getWidth() <= 0 || editor.getHeight() <= 0)
+            return;
+        auto* peer = window->isOnDesktop() ? window->getPeer() : nullptr;
+        if (peer == nullptr)
+            return; // off the screen the design limits stay
+        const juce::ScopedValueSetter<bool> guard (updating, true);
+
+        // The window's own drawing around the editor: title bar, a notice bar,
+        // resizable borders. A window of the framework's own is measured from
+        // its content border, which holds even halfway through a resize.
+        const auto editorArea = window == &editor ? editor.getLocalBounds() : window->getLocalArea (&editor, editor.getLocalBounds());
+        auto* frameWindow = dynamic_cast<juce::ResizableWindow*> (window);
+        const auto windowSize = frameWindow != nullptr
+                                    ? editorArea.getBottomRight() + juce::Point<int> (frameWindow->getContentComponentBorder().getRight(), frameWindow->getContentComponentBorder().getBottom())
+                                    : juce::Point<int> (window->getWidth(), window->getHeight());
+        const auto knownFrame = peer->getFrameSizeIfPresent();
+        const auto frame = knownFrame ? *knownFrame : juce::BorderSize<int>();
+        const auto chrome = EditorSizeLimits::chromeAround (editorArea, windowSize, frame, frameWindow == nullptr);
+        // A host may scale the editor inside its window.
+        const auto scale = editorArea.getWidth() / (double) editor.getWidth();
+
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+        if (display == nullptr)
+            return;
+        const auto next = EditorSizeLimits::forRoom ((int) std::floor ((display->userArea.getWidth() - chrome.getLeftAndRight()) / scale),
+                                                     (int) std::floor ((display->userArea.getHeight() - chrome.getTopAndBottom()) / scale));
+
+        const juce::Component::SafePointer<juce::Component> alive (&editor);
+        if (next != limits)
+        {
+            limits = next;
+            if (auto* constrainer = editor.getConstrainer())
+            {
+                constrainer->setSizeLimits (limits.minimum.x, limits.minimum.y, limits.maximum.x, limits.maximum.y);
+                if (editor.getWidth() > limits.maximum.x || editor.getHeight() > limits.maximum.y)
+                    editor.setBoundsConstrained (editor.getBounds());
+            }
+        }
+
+        // After the window has followed the editor: the hints go out last.
+        if (alive != nullptr && frameWindow != nullptr && window == frameWindow && ! frameWindow->isUsingNativeTitleBar())
+            tellWindowManager (*frameWindow, EditorSizeLimits::chromeAround (editorArea, windowSize, {}, false), scale);
+    }
+
+    void WindowSizeLimits::tellWindowManager (juce::ResizableWindow& frameWindow, juce::BorderSize<int> windowChrome, double scale)
+    {
+        auto* peer = frameWindow.getPeer();
+        if (peer == nullptr || ! frameWindow.isResizable())
+            return;
+        const auto fixed = juce::Point<int> (windowChrome.getLeftAndRight(), windowChrome.getTopAndBottom());
+        const auto inWindow = [&] (juce::Point<int> editorSize)
+        { return fixed + juce::Point<int> (juce::roundToInt (editorSize.x * scale), juce::roundToInt (editorSize.y * scale)); };
+
+        setWindowSizeHints (*peer, { inWindow (limits.minimum), inWindow (limits.maximum), fixed, { EditorSizeLimits::aspectWidth, EditorSizeLimits::aspectHeight } });
+    }
+} // namespace nerio::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "editor/EditorSizeLimits.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace nerio::ui
+{
+    /** Keeps an editor's size limits to what the display its window is on
+        can hold, and tells the window manager the limits of a window of the
+        framework's own drawing around it (the standalone's).
+
+        The limits are fitted again whenever the editor moves to another
+        window and whenever that window moves or changes size (another
+        display, a bar shown above the editor); an editor larger than the new
+        maximum is made smaller. The framework's windows with a title bar of
+        their own give the window manager no size limits, so without them a
+        window manager's resize may make the window smaller than the editor
+        or larger than the screen. Message thread only. */
+    class WindowSizeLimits : private juce::ComponentListener,
+                             private juce::Timer
+    {
+    public:
+        explicit WindowSizeLimits (juce::AudioProcessorEditor& editor);
+        ~WindowSizeLimits() override;
+
+        /** The limits now in force. */
+        const EditorSizeLimits& current() const noexcept { return limits; }
+
+    private:
+        void componentParentHierarchyChanged (juce::Component&) override;
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+        void componentVisibilityChanged (juce::Component&) override;
+        void componentBeingDeleted (juce::Component&) override;
+        void timerCallback() override;
+
+        /** Listens to the editor's top-level window as it is now. */
+        void followWindow();
+        void update();
+        void tellWindowManager (juce::ResizableWindow&, juce::BorderSize<int> windowChrome, double scale);
+
+        juce::AudioProcessorEditor& editor;
+        juce::Component* window = nullptr;
+        EditorSizeLimits limits;
+        bool updating = false;
+    };
+} // namespace nerio::ui
