@@ -79,13 +79,15 @@ namespace nerio::ui
         const juce::ScopedValueSetter<bool> guard (updating, true);
 
         // The window's own drawing around the editor: title bar, a notice bar,
-        // resizable borders. A window of the framework's own is measured from
-        // its content border, which holds even halfway through a resize.
+        // resizable borders. Both kinds of window are measured from where the
+        // editor sits in them, since their size follows the editor's only
+        // after it changed: the framework's own from its content border, a
+        // host's as wide on the right and bottom as on the left and top.
         const auto editorArea = window == &editor ? editor.getLocalBounds() : window->getLocalArea (&editor, editor.getLocalBounds());
         auto* frameWindow = dynamic_cast<juce::ResizableWindow*> (window);
-        const auto windowSize = frameWindow != nullptr
-                                    ? editorArea.getBottomRight() + juce::Point<int> (frameWindow->getContentComponentBorder().getRight(), frameWindow->getContentComponentBorder().getBottom())
-                                    : juce::Point<int> (window->getWidth(), window->getHeight());
+        const auto farSide = frameWindow != nullptr ? juce::Point<int> (frameWindow->getContentComponentBorder().getRight(), frameWindow->getContentComponentBorder().getBottom())
+                                                    : editorArea.getPosition();
+        const auto windowSize = editorArea.getBottomRight() + farSide;
         const auto knownFrame = peer->getFrameSizeIfPresent();
         const auto frame = knownFrame ? *knownFrame : juce::BorderSize<int>();
         const auto chrome = EditorSizeLimits::chromeAround (editorArea, windowSize, frame, frameWindow == nullptr);

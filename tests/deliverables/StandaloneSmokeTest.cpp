@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <sys/wait.h>
@@ -23,6 +24,23 @@ namespace
     const std::string windowTitle = "Nerio Reverb";
 
     int ignoreXErrors (::Display*, XErrorEvent*) { return 0; } // windows may vanish while we look
+
+    /** The window's WM_NORMAL_HINTS once they carry a minimum size, or with
+        whatever they carry when the time is up. */
+    XSizeHints waitForSizeLimits (const XConnection& display, XWindow window, std::chrono::milliseconds timeout)
+    {
+        XSizeHints hints {};
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        do
+        {
+            long supplied = 0;
+            hints = {};
+            if (::XGetWMNormalHints (display.get(), window, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0)
+                break;
+            std::this_thread::sleep_for (50ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return hints;
+    }
 }
 
 TEST (Standalone, StartsShowsItsWindowAndQuitsCleanly)
@@ -53,4 +71,63 @@ TEST (Standalone, StartsShowsItsWindowAndQuitsCleanly)
 
     // The shell keeps its settings beside the product's name, inside the sandbox.
     EXPECT_TRUE (fs::exists (sandbox.path / "home" / ".config" / "Nerio Reverb.settings"));
+}
+
+// A window manager resizes a window only as far as its WM_NORMAL_HINTS allow:
+// without them a resize by the window manager (a drag with a modifier key, a
+// tiling layout) cuts the editor off or makes the window larger than the screen.
+TEST (Standalone, GivesTheWindowManagerTheEditorsSizeLimitsFittedToTheScreen)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display: run the tests through scripts/test.sh (xvfb-run)";
+    XConnection display;
+    ASSERT_NE (display.get(), nullptr);
+    ::XSetErrorHandler (ignoreXErrors);
+    const auto screenWidth = DisplayWidth (display.get(), DefaultScreen (display.get()));
+    const auto screenHeight = DisplayHeight (display.get(), DefaultScreen (display.get()));
+
+    TempFolder sandbox;
+    Application app (NERIO_STANDALONE_EXECUTABLE, sandbox.path, { "TESSAN_NO_UPDATE_CHECK=1" });
+    const XWindow window = display.waitForWindow (windowTitle, app, 60s);
+    ASSERT_NE (window, 0u) << app.errorOutput();
+
+    const auto checkHints = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        const auto hints = waitForSizeLimits (display, window, 10s);
+        const auto needed = PMinSize | PMaxSize | PBaseSize | PAspect;
+        ASSERT_EQ (hints.flags & needed, needed) << "flags " << hints.flags;
+
+        // The base size is the window's own title and notice bars and borders;
+        // what is left is the editor's.
+        EXPECT_EQ (hints.min_width - hints.base_width, 922);
+        EXPECT_EQ (hints.min_height - hints.base_height, 620);
+        const auto maxWidth = hints.max_width - hints.base_width, maxHeight = hints.max_height - hints.base_height;
+        EXPECT_LE (maxWidth, 1650);
+        EXPECT_LE (maxHeight, 1110);
+        EXPECT_LE (hints.max_width, screenWidth);
+        EXPECT_LE (hints.max_height, screenHeight);
+        EXPECT_LE (std::abs (maxWidth * 740 - maxHeight * 1100), 1100) << maxWidth << " x " << maxHeight;
+        if (maxWidth < 1650)
+            EXPECT_TRUE (hints.max_width >= screenWidth - 1 || hints.max_height >= screenHeight - 1) << "the largest size uses the screen";
+        EXPECT_EQ (hints.min_aspect.x * 740, hints.min_aspect.y * 1100);
+        EXPECT_EQ (hints.max_aspect.x * 740, hints.max_aspect.y * 1100);
+
+        const auto geometry = display.geometryOf (window);
+        EXPECT_GE (geometry.width, hints.min_width);
+        EXPECT_GE (geometry.height, hints.min_height);
+        EXPECT_LE (geometry.width, hints.max_width);
+        EXPECT_LE (geometry.height, hints.max_height);
+    };
+
+    checkHints ("at start-up");
+
+    // The framework replaces a window's hints whenever it moves or resizes
+    // it: a resize below the minimum is undone, and the hints stay.
+    ::XResizeWindow (display.get(), window, 600, 400);
+    ::XSync (display.get(), False);
+    std::this_thread::sleep_for (1s);
+    checkHints ("after a resize");
+
+    display.askToClose (window);
+    EXPECT_TRUE (app.waitForExit (30s).has_value());
 }

@@ -1,4 +1,5 @@
 #include "editor/EditorLayout.h"
+#include "editor/EditorSizeLimits.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,10 +11,17 @@ namespace
     juce::String sizeName (juce::Point<int> size) { return juce::String (size.x) + "x" + juce::String (size.y); }
 
     /** Runs the editor test host at a size, playing noise, with a script
-        whose shots land in the folder. */
+        whose shots land in the folder. The editor is never larger than its
+        window's display holds: a size the test display cannot hold is shot on
+        a virtual display of its own. */
     void runHost (const juce::File& folder, juce::Point<int> size, const juce::String& script, const juce::StringArray& moreOptions = {})
     {
-        juce::StringArray command { NERIO_EDITOR_HOST, "--out", folder.getFullPathName(), "--size", sizeName (size), "--signal", "noise", "--script", script };
+        juce::StringArray command;
+        const auto room = nerio::ui::EditorSizeLimits::hostWindowAllowance().addedTo (juce::Rectangle<int> (size.x, size.y));
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        if (display == nullptr || room.getWidth() > display->userArea.getWidth() || room.getHeight() > display->userArea.getHeight())
+            command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 " + juce::String (room.getWidth() + 100) + "x" + juce::String (room.getHeight() + 100) + "x24" });
+        command.addArray ({ NERIO_EDITOR_HOST, "--out", folder.getFullPathName(), "--size", sizeName (size), "--signal", "noise", "--script", script });
         command.addArray (moreOptions);
         juce::ChildProcess host;
         ASSERT_TRUE (host.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));

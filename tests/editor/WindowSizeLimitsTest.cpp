@@ -1,0 +1,92 @@
+#include "EditorFixture.h"
+#include "editor/EditorSizeLimits.h"
+#include "support/MessageLoop.h"
+#include "support/RealInput.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    using nerio::ui::EditorSizeLimits;
+
+    /** The editor in a plug-in host's window on the test display, which is
+        smaller than the design maximum (1600 x 1000 in the test run). */
+    class WindowSizeLimitsOnScreen : public nerio::test::EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+            if (userArea.getWidth() >= 1650 + allowance.getLeftAndRight() && userArea.getHeight() >= 1110 + allowance.getTopAndBottom())
+                GTEST_SKIP() << "this display holds the design maximum; run it on a smaller one (xvfb-run -s \"-screen 0 1280x720x24\")";
+        }
+
+        void TearDown() override
+        {
+            closeEditor();
+            window.reset();
+            processor.reset();
+        }
+
+        void showOnScreen()
+        {
+            frame.setSize (editor->getWidth(), editor->getHeight());
+            frame.addAndMakeVisible (*editor);
+            window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (userArea.getX(), userArea.getY()));
+            ASSERT_TRUE (editor->isShowing());
+        }
+
+        const juce::BorderSize<int> allowance = EditorSizeLimits::hostWindowAllowance();
+        juce::Rectangle<int> userArea;
+        juce::Component frame;
+        std::unique_ptr<nerio::test::DesktopWindow> window;
+    };
+
+    TEST_F (WindowSizeLimitsOnScreen, AnEditorOpenedAtTheDesignMaximumShrinksToWhatTheDisplayHolds)
+    {
+        // As a host opens it that remembered the largest size from a larger screen.
+        editor->setSize (1650, 1110);
+        showOnScreen();
+
+        const auto* limits = editor->getConstrainer();
+        ASSERT_NE (limits, nullptr);
+        EXPECT_EQ (limits->getMinimumWidth(), 922);
+        EXPECT_EQ (limits->getMinimumHeight(), 620);
+        EXPECT_LE (limits->getMaximumWidth() + allowance.getLeftAndRight(), userArea.getWidth());
+        EXPECT_LE (limits->getMaximumHeight() + allowance.getTopAndBottom(), userArea.getHeight());
+        EXPECT_NEAR ((double) limits->getMaximumWidth() / limits->getMaximumHeight(), 1100.0 / 740.0, 0.002);
+        // The largest size still uses the display: it is short of it by at most a pixel.
+        EXPECT_GE (limits->getMaximumHeight() + allowance.getTopAndBottom(), userArea.getHeight() - 1);
+        EXPECT_NEAR ((double) limits->getFixedAspectRatio(), 1100.0 / 740.0, 1e-12);
+
+        EXPECT_EQ (editor->getWidth(), limits->getMaximumWidth());
+        EXPECT_EQ (editor->getHeight(), limits->getMaximumHeight());
+        EXPECT_FLOAT_EQ (editor->getLayout().scale, nerio::ui::EditorLayout::scaleFor (editor->getWidth(), editor->getHeight()));
+    }
+
+    TEST_F (WindowSizeLimitsOnScreen, DraggingTheCornerPastTheScreensEdgeStopsAtTheLargestSize)
+    {
+        editor->setSize (922, 620); // the smallest size fits every display the test runs on
+        showOnScreen();
+        ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 922, 620));
+        const auto maximum = juce::Point<int> (editor->getConstrainer()->getMaximumWidth(), editor->getConstrainer()->getMaximumHeight());
+
+        // The resize corner, then to the screen's far corner, as a hand drags it.
+        nerio::test::RealInput input;
+        ASSERT_TRUE (input.isAvailable());
+        const auto corner = editor->localPointToGlobal (juce::Point<int> (922 - 5, 620 - 5));
+        const auto far = userArea.getBottomRight() - juce::Point<int> (1, 1);
+        input.moveTo (corner);
+        input.press();
+        for (int step = 1; step <= 8; ++step)
+            input.moveTo (corner + (far - corner) * step / 8);
+        input.release();
+
+        EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), maximum);
+        EXPECT_LE (maximum.x + allowance.getLeftAndRight(), userArea.getWidth());
+        EXPECT_LE (maximum.y + allowance.getTopAndBottom(), userArea.getHeight());
+    }
+} // namespace
