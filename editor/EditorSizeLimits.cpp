@@ -20,8 +20,7 @@ namespace nerio::ui
         return limits;
     }
 
-    juce::BorderSize<int> EditorSizeLimits::chromeAround (juce::Rectangle<int> editorArea, juce::Point<int> windowSize,
-                                                          juce::BorderSize<int> frame, bool hostWindow) noexcept
+    juce::BorderSize<int> EditorSizeLimits::chromeAround (juce::Rectangle<int> editorArea, juce::Point<int> windowSize, juce::BorderSize<int> frame, bool hostWindow) noexcept
     {
         juce::BorderSize<int> chrome { std::max (0, editorArea.getY()),
                                        std::max (0, editorArea.getX()),

@@ -36,8 +36,7 @@ namespace nerio::ui
         /** What lies around an editor of this area inside its window of this
             size, plus the window manager's frame; around a window that is not
             the framework's own (a plug-in host's), the host's allowance too. */
-        static juce::BorderSize<int> chromeAround (juce::Rectangle<int> editorArea, juce::Point<int> windowSize,
-                                                   juce::BorderSize<int> frame, bool hostWindow) noexcept;
+        static juce::BorderSize<int> chromeAround (juce::Rectangle<int> editorArea, juce::Point<int> windowSize, juce::BorderSize<int> frame, bool hostWindow) noexcept;
 
         /** The largest size of the design aspect within width x height, as the
             framework's fixed-aspect constraint rounds it (height from width). */

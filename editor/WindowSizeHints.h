@@ -12,8 +12,8 @@ namespace nerio::ui
     struct WindowSizeHints
     {
         juce::Point<int> minimum, maximum;
-        juce::Point<int> fixedParts;   // the window's parts that do not scale: title bar, borders
-        juce::Point<int> aspect;       // width : height of the rest; zero for none
+        juce::Point<int> fixedParts; // the window's parts that do not scale: title bar, borders
+        juce::Point<int> aspect;     // width : height of the rest; zero for none
     };
 
     /** Hands the hints to the window manager for the peer's window, keeping

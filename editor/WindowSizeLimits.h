@@ -24,9 +24,6 @@ namespace nerio::ui
         explicit WindowSizeLimits (juce::AudioProcessorEditor& editor);
         ~WindowSizeLimits() override;
 
-        /** The limits now in force. */
-        const EditorSizeLimits& current() const noexcept { return limits; }
-
     private:
         void componentParentHierarchyChanged (juce::Component&) override;
         void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
