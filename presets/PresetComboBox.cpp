@@ -1,5 +1,6 @@
 #include "presets/PresetComboBox.h"
 
+#include "kit/MenuSurroundings.h"
 #include "presets/JuceText.h"
 #include "presets/UserPresetMenu.h"
 
@@ -99,6 +100,7 @@ namespace tessan::presets
         auto& boxLookAndFeel = getLookAndFeel();
         popup.setLookAndFeel (&boxLookAndFeel);
         popupShowing = true;
+        loom5::ui::hideTooltipsBeforeMenu (*this);
 
         popup.showMenuAsync (boxLookAndFeel.getOptionsForComboBoxPopupMenu (*this, *textLabel),
                              [safeBox = juce::Component::SafePointer<PresetComboBox> (this)] (int result)
@@ -113,6 +115,7 @@ namespace tessan::presets
         const juce::Component::SafePointer<PresetComboBox> safeBox (this);
         popupShowing = false;
         hidePopup();
+        loom5::ui::redrawAfterMenu (*this);
 
         if (result != 0)
         {
@@ -124,7 +127,9 @@ namespace tessan::presets
                 selectChosenItem (result);
         }
 
-        if (safeBox != nullptr)
+        // Back to the box, unless the choice opened a dialog: that one keeps
+        // the keyboard focus (its name field, its buttons).
+        if (safeBox != nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
             if (auto* handler = safeBox->getAccessibilityHandler())
                 handler->grabFocus();
     }
