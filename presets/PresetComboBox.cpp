@@ -100,7 +100,6 @@ namespace tessan::presets
         auto& boxLookAndFeel = getLookAndFeel();
         popup.setLookAndFeel (&boxLookAndFeel);
         popupShowing = true;
-        loom5::ui::hideTooltipsBeforeMenu (*this);
 
         popup.showMenuAsync (boxLookAndFeel.getOptionsForComboBoxPopupMenu (*this, *textLabel),
                              [safeBox = juce::Component::SafePointer<PresetComboBox> (this)] (int result)
