@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CoordinationHook.h"
+#include "kit/MenuSurroundings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,6 +40,7 @@ namespace nerio::ui
 
             if (askCoordinationHook (*this, coordinationHook))
             {
+                loom5::ui::hideTooltipsBeforeMenu (*this);
                 Base::showPopup();
                 return;
             }

@@ -1,6 +1,7 @@
 #include "editor/NerioReverbAudioProcessorEditor.h"
 
 #include "kit/FeelSpec.h"
+#include "kit/MenuSurroundings.h"
 
 namespace
 {
@@ -94,7 +95,16 @@ void NerioReverbAudioProcessorEditor::showOptionsMenu()
     if (! commitAndCloseTransientEditors())
         return;
 
-    buildOptionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withMinimumWidth (160));
+    loom5::ui::hideTooltipsBeforeMenu (*this);
+
+    // Every item carries its own action; the callback only redraws the window
+    // the menu covered.
+    buildOptionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withMinimumWidth (160),
+                                      [editor = juce::Component::SafePointer<juce::Component> (this)] (int)
+                                      {
+                                          if (editor != nullptr)
+                                              loom5::ui::redrawAfterMenu (*editor);
+                                      });
 }
 
 juce::PopupMenu NerioReverbAudioProcessorEditor::buildOptionsMenu()

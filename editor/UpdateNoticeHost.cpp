@@ -8,7 +8,9 @@ namespace nerio::ui
         checker->configure (productCode, NERIO_VERSION, endpointUrl);
 
         notice = std::make_unique<tessan::updates::UpdateNotice> (checker);
-        card.setInterceptsMouseClicks (false, true);
+        card.setWantsKeyboardFocus (true);
+        card.addMouseListener (this, false);
+        card.addKeyListener (this);
         card.addChildComponent (*notice);
         owner.addChildComponent (card);
 
@@ -34,6 +36,8 @@ namespace nerio::ui
         notice->getDownloadButton().removeListener (this);
         notice->getLaterButton().removeListener (this);
         notice->getStatusText().removeMouseListener (this);
+        card.removeMouseListener (this);
+        card.removeKeyListener (this);
         owner.removeChildComponent (&notice->getStatusText());
         owner.removeChildComponent (&card);
         notice.reset();
@@ -44,15 +48,34 @@ namespace nerio::ui
     void UpdateNoticeHost::setBounds (juce::Rectangle<int> statusArea, juce::Rectangle<int> cardArea)
     {
         notice->getStatusText().setBounds (statusArea);
-        card.setBounds (cardArea);
-        notice->setBounds (card.getLocalBounds());
+        card.setBounds (owner.getLocalBounds());
+        notice->setBounds (cardArea);
     }
 
     void UpdateNoticeHost::toggleCard()
     {
-        card.setVisible (! card.isVisible() && notice->isNewer());
         if (card.isVisible())
+        {
+            closeCard();
+            return;
+        }
+
+        card.setVisible (notice->isNewer());
+        if (card.isVisible())
+        {
             card.toFront (false);
+            // Escape reaches the card only while it holds the focus.
+            if (card.isShowing())
+                card.grabKeyboardFocus();
+        }
+    }
+
+    void UpdateNoticeHost::closeCard()
+    {
+        const auto hadFocus = card.hasKeyboardFocus (true);
+        card.setVisible (false);
+        if (hadFocus && owner.isShowing())
+            owner.grabKeyboardFocus();
     }
 
     void UpdateNoticeHost::tick()
@@ -81,8 +104,8 @@ namespace nerio::ui
     void UpdateNoticeHost::refresh()
     {
         notice->refresh();
-        if (! notice->isNewer())
-            card.setVisible (false);
+        if (! notice->isNewer() && card.isVisible())
+            closeCard();
     }
 
     void UpdateNoticeHost::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -92,7 +115,24 @@ namespace nerio::ui
 
     void UpdateNoticeHost::buttonClicked (juce::Button*)
     {
-        card.setVisible (false);
+        closeCard();
+    }
+
+    void UpdateNoticeHost::mouseDown (const juce::MouseEvent& event)
+    {
+        // Only a press on the card's own area, outside the notice: the card
+        // takes it, so the control under it never sees it.
+        if (event.eventComponent == &card)
+            closeCard();
+    }
+
+    bool UpdateNoticeHost::keyPressed (const juce::KeyPress& key, juce::Component*)
+    {
+        if (key != juce::KeyPress (juce::KeyPress::escapeKey) || ! card.isVisible())
+            return false;
+
+        closeCard();
+        return true;
     }
 
     void UpdateNoticeHost::mouseUp (const juce::MouseEvent& event)

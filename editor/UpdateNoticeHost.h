@@ -15,13 +15,14 @@ namespace nerio::ui
         and, while the editor shows, every 333 ms, asking for a due check on
         each of these ticks. A hidden or minimised editor runs no timer.
         The status text sits in the editor; clicking it opens the notice as a
-        card over the window, which "Download", "Later" or another click on
-        the status text closes again, so the notice never covers the controls
-        for good. Message thread only. */
+        card over the window, which "Download", "Later", Escape or a click
+        anywhere outside it closes again (that click goes no further), so the
+        notice never covers the controls for good. Message thread only. */
     class UpdateNoticeHost : private juce::Timer,
                              private juce::ChangeListener,
                              private juce::Button::Listener,
-                             private juce::MouseListener
+                             private juce::MouseListener,
+                             private juce::KeyListener
     {
     public:
         /** Adds the status text and the hidden card to the owner. */
@@ -50,13 +51,18 @@ namespace nerio::ui
         void timerCallback() override { tick(); }
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
         void buttonClicked (juce::Button*) override;
+        void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        void closeCard();
         void refresh();
         void ownerShowingChanged();
 
         juce::Component& owner;
         std::shared_ptr<tessan::updates::Checker> checker;
         std::unique_ptr<tessan::updates::UpdateNotice> notice;
+        // Spans the whole owner while open: the notice sits in it at the card's
+        // place, and the rest catches the click that closes it.
         juce::Component card;
         // Last: it calls back from its construction on, and no longer while the rest goes.
         ShowingWatcher ownerShowing { owner, [this]

@@ -103,6 +103,17 @@ namespace loom5::glass
         repaint();
     }
 
+    // The focus ring is drawn by paint, which nothing else asks for.
+    void SegmentSelector::focusGained (FocusChangeType)
+    {
+        repaint();
+    }
+
+    void SegmentSelector::focusLost (FocusChangeType)
+    {
+        repaint();
+    }
+
     void SegmentSelector::mouseDown (const juce::MouseEvent& e)
     {
         const auto index = segmentAt (e.getPosition());
@@ -173,10 +184,12 @@ namespace loom5::glass
         g.setColour (palette::rim.withAlpha ((juce::uint8) 230));
         g.drawRoundedRectangle ({ 0.5f, ct + 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (sh - 1.0f, 0.0f) }, k, 1.0f);
 
+        // Over the rim, inside the bounds: a ring around them would be cut
+        // away by the clip every component paints in.
         if (hasKeyboardFocus (false))
         {
             g.setColour (pillColour.withAlpha ((juce::uint8) 166));
-            g.drawRoundedRectangle ({ -1.4f, ct - 1.4f, juce::jmax (w + 2.8f, 0.0f), juce::jmax (sh + 2.8f, 0.0f) }, k + 1.4f, 1.2f);
+            g.drawRoundedRectangle ({ 0.75f, ct + 0.75f, juce::jmax (w - 1.5f, 0.0f), juce::jmax (sh - 1.5f, 0.0f) }, k, 1.5f);
         }
 
         const auto p = shownPosition;
@@ -191,7 +204,10 @@ namespace loom5::glass
                                        : juce::Rectangle<float> ((float) i * w / m, ct, juce::jmax (w / m, 0.0f), sh);
             // The text follows the selection at once, while the pill glides.
             g.setColour (i == selected ? palette::darkText : (i == hovered ? palette::brightText : palette::dimText));
-            g.drawText (labels[i], cell, juce::Justification::centred, true);
+            // Within the pill's width, so a selected label never sticks out
+            // of its highlight: narrowed a little when short of room, cut
+            // with an ellipsis only beyond that.
+            g.drawFittedText (labels[i], cell.reduced (4.5f, 0.0f).toNearestInt(), juce::Justification::centred, 1, 0.75f);
         }
     }
 } // namespace loom5::glass

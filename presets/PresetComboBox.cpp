@@ -1,5 +1,6 @@
 #include "presets/PresetComboBox.h"
 
+#include "kit/MenuSurroundings.h"
 #include "presets/JuceText.h"
 #include "presets/UserPresetMenu.h"
 
@@ -113,6 +114,7 @@ namespace tessan::presets
         const juce::Component::SafePointer<PresetComboBox> safeBox (this);
         popupShowing = false;
         hidePopup();
+        loom5::ui::redrawAfterMenu (*this);
 
         if (result != 0)
         {
@@ -124,7 +126,9 @@ namespace tessan::presets
                 selectChosenItem (result);
         }
 
-        if (safeBox != nullptr)
+        // Back to the box, unless the choice opened a dialog: that one keeps
+        // the keyboard focus (its name field, its buttons).
+        if (safeBox != nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
             if (auto* handler = safeBox->getAccessibilityHandler())
                 handler->grabFocus();
     }

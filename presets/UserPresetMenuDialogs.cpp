@@ -109,6 +109,18 @@ namespace tessan::presets
                                          accept (safeDialog->getTextEditorContents ("name"));
                                      }),
                                  true);
+
+        // The name is what the user came to type, but the framework puts its
+        // buttons first in the focus order, and the dialog's window hands its
+        // focus to the first of that order whenever it gains the focus (when
+        // it is mapped, too). With the same place in the order the field, above
+        // the buttons, comes first. Focusing it selects its text, so typing
+        // replaces it and Return (the accept button's key) saves what was typed.
+        if (auto* field = dialog->getTextEditor ("name"))
+        {
+            field->setExplicitFocusOrder (1);
+            field->grabKeyboardFocus();
+        }
     }
 
     void UserPresetMenu::showConfirm (const juce::String& title, const juce::String& message, const juce::String& buttonText, std::function<void()> onConfirm)

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils libx11-dev  # a display for the window tests, Xlib for the standalone smoke test and the bare display of the window tests
     libxtst-dev                   # real pointer and key events for the kit's window tests
     xdotool                       # real pointer and key events sent to the standalone application in the user scenarios
+    openbox                       # a window manager on a display of its own for the user scenario that only shows under one
     locales                       # locale sources: a decimal-comma locale is built for the number-parsing test
 )
 

@@ -5,6 +5,7 @@
 //
 // Needs an X display and xdotool (scripts/test.sh runs the tests under xvfb-run).
 
+#include "PrivateDesktop.h"
 #include "StandaloneSession.h"
 
 #include "core/Parameters.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace
@@ -79,6 +82,31 @@ namespace
             session.key ("ctrl+a");
             session.type (text);
             session.key ("Return");
+        }
+
+        /** Tooltips off through OPTIONS: Down reaches "Show tooltips" under
+            the menu's header. */
+        static void switchTooltipsOff (StandaloneSession& session)
+        {
+            clickIntoWindow (session);
+            session.click (session.layout().optionsButton.getCentre());
+            ASSERT_TRUE (session.waitForWindow ("menu")) << "the OPTIONS menu did not open";
+            session.key ("Down");
+            session.shot ("options");
+            session.key ("Return");
+            ASSERT_TRUE (session.waitForWindow ("menu", false));
+        }
+
+        /** Pixels whose brightness differs clearly between two captures. */
+        static int changedPixels (const juce::Image& a, const juce::Image& b)
+        {
+            if (a.getBounds() != b.getBounds())
+                return a.getWidth() * a.getHeight();
+            int changed = 0;
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    changed += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness()) > 0.2f ? 1 : 0;
+            return changed;
         }
 
         /** A click on an empty spot of the header: the standalone's window keeps
@@ -180,17 +208,10 @@ namespace
         ASSERT_TRUE (session->isReady());
         const auto l = session->layout();
 
-        // Tooltips off through OPTIONS first (Down reaches "Show tooltips"
-        // under the menu's header): the framework's tooltip window asks the X
-        // server for the pointer 8 times a second, and on a loaded machine such
-        // a question can hold a key back until the next X event arrives.
-        clickIntoWindow (*session);
-        session->click (l.optionsButton.getCentre());
-        ASSERT_TRUE (session->waitForWindow ("menu")) << "the OPTIONS menu did not open";
-        session->key ("Down");
-        session->shot ("options");
-        session->key ("Return");
-        ASSERT_TRUE (session->waitForWindow ("menu", false));
+        // Tooltips off first: the framework's tooltip window asks the X server
+        // for the pointer 8 times a second, and on a loaded machine such a
+        // question can hold a key back until the next X event arrives.
+        switchTooltipsOff (*session);
         clickIntoWindow (*session);
         const auto open = session->brightness (session->shot ("before"), l.header);
 
@@ -322,5 +343,46 @@ namespace
         const auto state = session->closeAndReadState();
         ASSERT_NE (state, nullptr) << session->errorOutput();
         EXPECT_NEAR (plain (*state, ParameterIds::decay), 6.5f, 0.01f);
+    }
+
+    TEST_F (UserScenarioOnScreen, ShowPresetFolderWithoutAnOpenerLeavesTheEditorAsItWas)
+    {
+        // Under a window manager, as on a user's desktop: without one the
+        // menu's pixels happened to go with the pointer's next crossing event.
+        const nerio::test::PrivateDesktop desktop;
+        if (! desktop.isReady())
+            GTEST_SKIP() << "needs Xvfb and openbox: " << desktop.problem();
+
+        // No desktop opener on the application's path: the command makes the
+        // folder and starts nothing, so nothing on the screen should change.
+        const std::string path = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+        ::setenv ("PATH", (sandbox.path / "no-opener").c_str(), 1);
+        auto session = start();
+        ::setenv ("PATH", path.c_str(), 1);
+        ASSERT_TRUE (session->isReady());
+        const auto l = session->layout();
+
+        // Tooltips off, so none appears in one picture only.
+        switchTooltipsOff (*session);
+
+        // The box's menu opened and closed unused: the box keeps the focus, as
+        // after a choice, and the pointer rests on it in both pictures.
+        session->click (l.presetBox.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu"));
+        session->key ("Escape");
+        ASSERT_TRUE (session->waitForWindow ("menu", false));
+        const auto before = session->shot ("before");
+
+        // Up wraps to the last item, "Show preset folder".
+        session->click (l.presetBox.getCentre());
+        ASSERT_TRUE (session->waitForWindow ("menu"));
+        session->key ("Up");
+        session->shot ("menu");
+        session->key ("Return");
+        ASSERT_TRUE (session->waitForWindow ("menu", false));
+        const auto after = session->shot ("after");
+        EXPECT_TRUE (std::filesystem::is_directory (sandbox.path / "home/appdata/Tessan Audio/Presets/Nerio Reverb"));
+
+        EXPECT_LT (changedPixels (before, after), 200) << "pixels the menu left on the window";
     }
 } // namespace

@@ -1,12 +1,14 @@
 // Keyboard focus as a user meets it: Tab from the editor walks every control
 // that takes the focus, and each of them draws itself visibly differently
 // while it holds the focus.
-#include "EditorFixture.h"
+#include "EditorInWindow.h"
 #include "core/Parameters.h"
 #include "editor/LightField.h"
 #include "editor/NerioReverbAudioProcessorEditor.h"
 #include "editor/SpaceCard.h"
 #include "kit/ParameterValueEntry.h"
+#include "kit/SegmentSelector.h"
+#include "support/ImageDifference.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorAccess.h"
 #include "support/RealInput.h"
@@ -21,6 +23,7 @@
 
 namespace
 {
+    using nerio::test::clearlyDifferentPixels;
     using SafeComponent = juce::Component::SafePointer<juce::Component>;
 
     /** What a failure names: the component's class, name and its parent's name. */
@@ -32,53 +35,44 @@ namespace
         return text;
     }
 
-    /** Pixels whose colour differs clearly (by more than a fifth of the range
-        in some channel, alpha included) between two pictures of one size. */
-    int clearlyDifferentPixels (const juce::Image& a, const juce::Image& b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()),
-                                           std::abs (p.getGreen() - q.getGreen()),
-                                           std::abs (p.getBlue() - q.getBlue()),
-                                           std::abs (p.getAlpha() - q.getAlpha()));
-                count += d > 51 ? 1 : 0;
-            }
-        return count;
-    }
-
-    /** The editor in a host's window on the screen, the pointer away from it. */
-    class EditorFocusOnScreen : public nerio::test::EditorFixture
+    class EditorFocusOnScreen : public nerio::test::EditorInWindow
     {
     protected:
-        void SetUp() override
+        /** What the screen shows where the component lies (a mark drawn
+            over it by another component included): a control that draws a
+            mark but never asks for the redraw shows nothing. */
+        juce::Image onScreen (juce::Component& c) { return input.screenPixels (c.getScreenBounds()); }
+
+        /** The screen's picture of the component once two in a row agree
+            (the light field, never still, gives up after a while). */
+        juce::Image settledPicture (juce::Component& c)
         {
-            EditorFixture::SetUp();
-            frame.setSize (editor->getWidth(), editor->getHeight());
-            frame.addAndMakeVisible (*editor);
-            window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
-            ASSERT_TRUE (editor->isShowing());
-            // The display's corner, outside the window: no control is hovered.
-            input.moveTo ({ 2, 2 });
+            auto last = onScreen (c);
+            for (int i = 0; i < 12; ++i)
+            {
+                nerio::test::pumpMessages (25);
+                auto next = onScreen (c);
+                const auto settled = clearlyDifferentPixels (last, next) == 0;
+                last = next;
+                if (settled)
+                    break;
+            }
+            return last;
         }
 
-        void TearDown() override
+        /** The screen's picture of the component once it differs from (or,
+            with differs false, agrees with) a reference, or after a second:
+            a redraw comes a display frame or two after the focus changed,
+            later on a loaded machine. */
+        juce::Image pictureOnceItChanges (juce::Component& c, const juce::Image& reference, bool differs)
         {
-            closeEditor();
-            window.reset();
-            processor.reset();
-        }
-
-        /** What the window shows where the component lies (a mark drawn
-            over it by another component included), once the focus settled. */
-        juce::Image picture (juce::Component& c)
-        {
-            // A focus outline comes with the next message after the focus changed.
-            nerio::test::dispatchPendingMessages();
-            return editor->createComponentSnapshot (editor->getLocalArea (&c, c.getLocalBounds()), true, 1.0f);
+            juce::Image picture;
+            nerio::test::pumpUntil ([&]
+                                    {
+                                        picture = onScreen (c);
+                                        return (clearlyDifferentPixels (reference, picture) >= 30) == differs; },
+                                    1000);
+            return picture;
         }
 
         /** Real Tab presses from the editor until the focus comes round to
@@ -107,10 +101,6 @@ namespace
             ADD_FAILURE() << "Tab never came round";
             return visited;
         }
-
-        juce::Component frame;
-        std::unique_ptr<nerio::test::DesktopWindow> window;
-        nerio::test::RealInput input;
     };
 
     TEST_F (EditorFocusOnScreen, TabWalksTheControlsAndEachShowsItHasTheFocus)
@@ -150,17 +140,21 @@ namespace
             EXPECT_EQ (count ([] (juce::Component* c)
                               { return dynamic_cast<LightField*> (c) != nullptr; }),
                        1);
+            // The space and era selectors (and NERIO's interval selector).
+            EXPECT_GE (count ([] (juce::Component* c)
+                              { return dynamic_cast<loom5::glass::SegmentSelector*> (c) != nullptr; }),
+                       space == 7 ? 3 : 2);
 
             for (const auto& c : visited)
             {
                 ASSERT_NE (c, nullptr);
                 editor->grabKeyboardFocus();
-                const auto unfocused = picture (*c);
+                const auto unfocused = settledPicture (*c);
                 c->grabKeyboardFocus();
                 ASSERT_TRUE (c->hasKeyboardFocus (true)) << describe (*c);
-                const auto focused = picture (*c);
+                const auto focused = pictureOnceItChanges (*c, unfocused, true);
                 editor->grabKeyboardFocus();
-                const auto unfocusedAgain = picture (*c);
+                const auto unfocusedAgain = pictureOnceItChanges (*c, unfocused, false);
 
                 // Animation (the light field's) may change a picture by
                 // itself: the focus must change clearly more than that.

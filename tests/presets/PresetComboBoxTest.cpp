@@ -3,6 +3,9 @@
 #include "presets/PresetBoxTestSupport.h"
 #include "presets/PresetTestSupport.h"
 #include "presets/UserPresetMenu.h"
+#include "support/RealInput.h"
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,49 @@ TEST_F (PresetBoxOnScreen, SaveDialogSavesOnReturnAndCancelsOnEscape)
     EXPECT_EQ (describeDialog (*dialog), "Could not save preset | Please use letters or numbers in the name. | OK");
     pressKey (dialog, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (folderContents (folder.path), Lines { saved + ".tspreset" });
+}
+
+// As a user types: the keys go to whatever holds the keyboard focus once the
+// dialog's window is in front, so the name field must hold it, its text
+// selected, and Return must accept what was typed.
+TEST_F (PresetBoxOnScreen, NameDialogsTakeWhatIsTypedOnTheKeyboard)
+{
+    RealInput input;
+    ASSERT_TRUE (input.isAvailable());
+
+    const auto typeAndAccept = [&] (const juce::String& text)
+    {
+        auto* dialog = waitForDialog();
+        ASSERT_NE (dialog, nullptr);
+        const juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
+        pumpUntil ([&]
+                   { return dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(); });
+        // The pointer over the dialog: without a window manager the keys go
+        // to the window under it.
+        input.moveTo (dialog->getScreenBounds().getCentre().withY (dialog->getScreenY() + 8));
+
+        for (auto c : text)
+        {
+            if (c == ' ')
+                input.key (XK_space);
+            else if (juce::CharacterFunctions::isUpperCase (c))
+                input.key ((unsigned long) (XK_a + (juce::CharacterFunctions::toLowerCase (c) - 'a')), { XK_Shift_L });
+            else
+                input.key ((unsigned long) (XK_a + (c - 'a')));
+        }
+        input.key (XK_Return);
+        waitUntilClosed (safeDialog);
+    };
+
+    choose ("Save preset...");
+    typeAndAccept ("Second One");
+    EXPECT_EQ (folderContents (folder.path), Lines { "Second One.tspreset" });
+
+    // The field opens with the old name selected: typing replaces it.
+    chooseIn ("Rename preset", "Second One");
+    typeAndAccept ("Third");
+    EXPECT_EQ (folderContents (folder.path), Lines { "Third.tspreset" });
+    EXPECT_EQ (menu->getCurrentPresetName(), "Third");
 }
 
 TEST_F (PresetBoxOnScreen, ReplaceQuestionCancelledKeepsTheFileAndConfirmedReplacesIt)

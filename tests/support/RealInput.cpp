@@ -1,6 +1,7 @@
 #include "RealInput.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace nerio::test
@@ -127,5 +128,27 @@ namespace nerio::test
         for (auto m : modifiers)
             keyEvent (m, false);
         settle();
+    }
+
+    juce::Image RealInput::screenPixels (juce::Rectangle<int> area)
+    {
+        if (display == nullptr || area.isEmpty())
+            return {};
+
+        auto* d = x (display);
+        XSync (d, False);
+        auto* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+        if (shot == nullptr)
+            return {};
+
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        for (int py = 0; py < area.getHeight(); ++py)
+            for (int px = 0; px < area.getWidth(); ++px)
+            {
+                const auto v = XGetPixel (shot, px, py);
+                image.setPixelAt (px, py, juce::Colour ((juce::uint8) ((v >> 16) & 0xff), (juce::uint8) ((v >> 8) & 0xff), (juce::uint8) (v & 0xff)));
+            }
+        XDestroyImage (shot);
+        return image;
     }
 } // namespace nerio::test

@@ -53,6 +53,11 @@ namespace nerio::test
         void keyDown (unsigned long keysym);
         void keyUp (unsigned long keysym);
 
+        /** What the display shows in a rectangle of the screen (the root
+            window's pixels, whatever window they belong to), as an RGB image;
+            invalid without a display. */
+        juce::Image screenPixels (juce::Rectangle<int> screenArea);
+
     private:
         void keyEvent (unsigned long keysym, bool down);
         void settle();
