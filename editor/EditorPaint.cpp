@@ -51,28 +51,23 @@ void NerioReverbAudioProcessorEditor::paint (juce::Graphics& g)
         renderNewBackdrop (primaryAccent.current(), thirdAccent.current(), paintedNerioLook);
     }
 
-    g.fillAll (palette::window);
-    g.setColour (palette::darkText);
-    g.fillRect (layout.middle);
-
     const auto b = intro.backgroundProgress();
-    if (backdropValid && b > 0.001f)
+    if (backdropValid && ! backdropFading && b >= 1.0f)
     {
-        if (backdropFading)
+        // Between transitions the background is one opaque picture: a copy per
+        // frame where the light field moves, instead of two fills and a blend.
+        if (! steadyBackgroundValid)
         {
-            const auto d = nerio::ui::easeOutCurve (backdropFadeMs / 280.0f);
-            g.setOpacity ((1.0f - d) * b);
-            nerio::ui::drawCachedImage (g, oldBackdrop, backdropScale);
-            g.setOpacity (d * b);
-            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
+            steadyBackground = juce::Image (juce::Image::RGB, newBackdrop.getWidth(), newBackdrop.getHeight(), false);
+            juce::Graphics composed (steadyBackground);
+            composed.addTransform (juce::AffineTransform::scale (backdropScale));
+            paintBackground (composed, b);
+            steadyBackgroundValid = true;
         }
-        else
-        {
-            g.setOpacity (b);
-            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
-        }
-        g.setOpacity (1.0f);
+        nerio::ui::drawCachedImage (g, steadyBackground, backdropScale);
     }
+    else
+        paintBackground (g, b);
 
     // Separators under the header, above the strip and above the footer.
     if (getWidth() > 0)
@@ -127,6 +122,32 @@ void NerioReverbAudioProcessorEditor::paint (juce::Graphics& g)
         const auto area = juce::Rectangle<float> (slot.getX(), (float) layout.footer.getY() + 6.0f * a, slot.getWidth(), std::max (0.0f, (float) layout.footer.getHeight() - 12.0f * a));
         g.setOpacity (0.9f * g4);
         drawLogo (g, area, juce::Justification::centredRight);
+        g.setOpacity (1.0f);
+    }
+}
+
+void NerioReverbAudioProcessorEditor::paintBackground (juce::Graphics& g, float backdropAlpha)
+{
+    g.fillAll (palette::window);
+    g.setColour (palette::darkText);
+    g.fillRect (layout.middle);
+
+    const auto b = backdropAlpha;
+    if (backdropValid && b > 0.001f)
+    {
+        if (backdropFading)
+        {
+            const auto d = nerio::ui::easeOutCurve (backdropFadeMs / 280.0f);
+            g.setOpacity ((1.0f - d) * b);
+            nerio::ui::drawCachedImage (g, oldBackdrop, backdropScale);
+            g.setOpacity (d * b);
+            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
+        }
+        else
+        {
+            g.setOpacity (b);
+            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
+        }
         g.setOpacity (1.0f);
     }
 }

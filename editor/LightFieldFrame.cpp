@@ -70,7 +70,7 @@ void LightField::advanceFrame()
     const auto handled = hoveredBand >= 0 || draggedBand >= 0 || gestureOpen || wasStepping;
 
     if (throttle.finishFrame ((active && ! shown.bypass) || handled))
-        repaint();
+        repaintLiveArea();
 }
 
 void LightField::setReducedEffects (bool on)

@@ -24,7 +24,7 @@ namespace nerio::ui
             image.moveImageSection (0, 0, 0, 1, width, height - 1);
             image.multiplyAllAlphas (0.945f);
             writeNewestRow (displayLevels, palette);
-            stretchedValid = false;
+            whole.valid = air.valid = false;
         }
     }
 
@@ -53,27 +53,38 @@ namespace nerio::ui
     {
         image.clear (image.getBounds());
         scrollAccumulator = 0.0f;
-        stretchedValid = false;
+        whole.valid = air.valid = false;
     }
 
     const juce::Image& LightFieldHistory::getStretched (int targetWidth, int targetHeight)
     {
+        return update (whole, targetWidth, targetHeight);
+    }
+
+    const juce::Image& LightFieldHistory::getStretchedAir (int targetWidth, int targetHeight)
+    {
+        return update (air, targetWidth, targetHeight);
+    }
+
+    const juce::Image& LightFieldHistory::update (Stretched& stretched, int targetWidth, int targetHeight)
+    {
         targetWidth = std::max (1, targetWidth);
         targetHeight = std::max (1, targetHeight);
+        auto& target = stretched.image;
 
-        if (! stretched.isValid() || stretched.getWidth() != targetWidth || stretched.getHeight() != targetHeight)
+        if (! target.isValid() || target.getWidth() != targetWidth || target.getHeight() != targetHeight)
         {
-            stretched = juce::Image (juce::Image::ARGB, targetWidth, targetHeight, false, juce::SoftwareImageType());
-            stretchedValid = false;
+            target = juce::Image (juce::Image::ARGB, targetWidth, targetHeight, false, juce::SoftwareImageType());
+            stretched.valid = false;
         }
 
-        if (! stretchedValid)
+        if (! stretched.valid)
         {
             stretchInto (stretched);
-            stretchedValid = true;
+            stretched.valid = true;
         }
 
-        return stretched;
+        return target;
     }
 
     namespace
@@ -103,10 +114,12 @@ namespace nerio::ui
         }
     } // namespace
 
-    void LightFieldHistory::stretchInto (juce::Image& target)
+    void LightFieldHistory::stretchInto (Stretched& stretched)
     {
+        auto& target = stretched.image;
         const auto targetWidth = target.getWidth();
         const auto targetHeight = target.getHeight();
+        const auto first = stretched.firstColumn, count = stretched.numColumns;
         const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
 
@@ -115,7 +128,7 @@ namespace nerio::ui
         // the inner loop blends two fixed pixels with a run of weights.
         std::vector<Tap> columns ((size_t) targetWidth);
         for (int x = 0; x < targetWidth; ++x)
-            columns[(size_t) x] = tapFor (x, targetWidth, width);
+            columns[(size_t) x] = tapFor (x, targetWidth, count);
 
         std::vector<std::uint32_t> weights ((size_t) targetWidth);
         for (int x = 0; x < targetWidth; ++x)
@@ -126,13 +139,13 @@ namespace nerio::ui
         auto firstLitRow = height;
         for (int r = 0; r < height && firstLitRow == height; ++r)
         {
-            const auto* pixels = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (r));
-            if (std::any_of (pixels, pixels + width, [] (std::uint32_t p)
+            const auto* pixels = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (r)) + first;
+            if (std::any_of (pixels, pixels + count, [] (std::uint32_t p)
                              { return p != 0; }))
                 firstLitRow = r;
         }
 
-        stretchedVisibleTop = targetHeight;
+        stretched.visibleTop = targetHeight;
         std::uint32_t row[width];
 
         for (int y = 0; y < targetHeight; ++y)
@@ -145,11 +158,11 @@ namespace nerio::ui
                 continue;
             }
 
-            stretchedVisibleTop = std::min (stretchedVisibleTop, y);
-            const auto* upper = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index));
-            const auto* lower = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index + 1));
+            stretched.visibleTop = std::min (stretched.visibleTop, y);
+            const auto* upper = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index)) + first;
+            const auto* lower = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index + 1)) + first;
 
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < count; ++x)
                 row[x] = tween (upper[x], lower[x], tap.weight);
 
             auto* line = reinterpret_cast<std::uint32_t*> (out.getLinePointer (y));
