@@ -140,9 +140,11 @@ private:
     bool cancelRatioEntry (int band);
     float rawValue (const juce::String& id) const;
 
-    /** Repaints what a frame can change: the plot, the meter column beside
-        it and the target readout, never the bar panel below. */
-    void repaintLiveArea();
+    /** Repaints what a frame can change: the plot and the meter column beside
+        it from this row down, and the target readout; never the bar panel below. */
+    void repaintLiveArea (int top);
+    /** The highest row the history's lit rows and the spectrum curve can reach now. */
+    int spectrumReachTop() const;
     juce::Rectangle<int> targetReadoutArea() const;
 
     // Painting, in the order of the layers.
@@ -194,6 +196,7 @@ private:
     bool gridDirty = true;
     nerio::ui::LightFieldShownValues shown;
     bool reducedEffects = false;
+    int reachSinceRepaint = 0; // the highest spectrumReachTop() since the last frame's repaint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LightField)
 };

@@ -114,6 +114,29 @@ namespace nerio::ui
         }
     } // namespace
 
+    int LightFieldHistory::firstLitRow (int firstColumn, int numColumns) const
+    {
+        const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+        for (int r = 0; r < height; ++r)
+        {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (r)) + firstColumn;
+            if (std::any_of (pixels, pixels + numColumns, [] (std::uint32_t p)
+                             { return p != 0; }))
+                return r;
+        }
+        return height;
+    }
+
+    int LightFieldHistory::visibleTopFor (int targetHeight) const
+    {
+        targetHeight = std::max (1, targetHeight);
+        const auto litFrom = firstLitRow (0, width);
+        for (int y = 0; y < targetHeight; ++y)
+            if (tapFor (y, targetHeight, height).index + 1 >= litFrom)
+                return y;
+        return targetHeight;
+    }
+
     void LightFieldHistory::stretchInto (Stretched& stretched)
     {
         auto& target = stretched.image;
@@ -134,16 +157,9 @@ namespace nerio::ui
         for (int x = 0; x < targetWidth; ++x)
             weights[(size_t) x] = columns[(size_t) x].weight;
 
-        // Old rows fade to nothing: find the first source row that still holds
-        // a pixel, and leave every target row above its reach empty.
-        auto firstLitRow = height;
-        for (int r = 0; r < height && firstLitRow == height; ++r)
-        {
-            const auto* pixels = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (r)) + first;
-            if (std::any_of (pixels, pixels + count, [] (std::uint32_t p)
-                             { return p != 0; }))
-                firstLitRow = r;
-        }
+        // Old rows fade to nothing: every target row above the first source
+        // row that still holds a pixel stays empty.
+        const auto litFrom = firstLitRow (first, count);
 
         stretched.visibleTop = targetHeight;
         std::uint32_t row[width];
@@ -152,7 +168,7 @@ namespace nerio::ui
         {
             const auto tap = tapFor (y, targetHeight, height);
 
-            if (tap.index + 1 < firstLitRow)
+            if (tap.index + 1 < litFrom)
             {
                 std::fill_n (reinterpret_cast<std::uint32_t*> (out.getLinePointer (y)), targetWidth, 0u);
                 continue;

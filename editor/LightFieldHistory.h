@@ -44,6 +44,11 @@ namespace nerio::ui
         const juce::Image& getStretchedAir (int targetWidth, int targetHeight);
         int getStretchedAirVisibleTop() const noexcept { return air.visibleTop; }
 
+        /** The first row of a stretch to this height that will have anything
+            in it (the height itself when none will), before it is made: above
+            it a frame changes nothing. */
+        int visibleTopFor (int targetHeight) const;
+
     private:
         /** Some of the history's columns, stretched; made again when stale. */
         struct Stretched
@@ -57,6 +62,9 @@ namespace nerio::ui
         void writeNewestRow (const std::vector<float>& displayLevels, const LightFieldPalette& palette);
         const juce::Image& update (Stretched&, int targetWidth, int targetHeight);
         void stretchInto (Stretched&);
+        /** The first row of the history with a pixel in these columns (the
+            height when none has). */
+        int firstLitRow (int firstColumn, int numColumns) const;
 
         juce::Image image;
         Stretched whole { 0, width, {} }, air { width - 2, 2, {} };

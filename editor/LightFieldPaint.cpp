@@ -54,7 +54,11 @@ void LightField::paint (juce::Graphics& g)
         g.drawText (targetText, readout, juce::Justification::centred, true);
     }
 
-    paintBadges (g, frozen);
+    // The badges and their captions end 70 px (scaled) below the plot's top:
+    // a frame that repaints only lower rows skips them, since glyphs cost the
+    // renderer even where the clip throws them away.
+    if (g.getClipBounds().getY() < (int) std::ceil (plotArea.getY() + 80.0f * s))
+        paintBadges (g, frozen);
 
     if (frozen && ! shown.bypass)
     {
@@ -83,13 +87,24 @@ juce::Rectangle<int> LightField::targetReadoutArea() const
     return { box.getX(), box.getBottom() + 2, box.getWidth(), 18 };
 }
 
-void LightField::repaintLiveArea()
+int LightField::spectrumReachTop() const
+{
+    // The history's lit rows, as paintHistory() stretches them, and the
+    // spectrum curve at its highest with its widest stroke.
+    const auto plot = plotArea.toNearestInt();
+    const auto historyTop = plot.getY() + history.visibleTopFor (plot.getHeight());
+    const auto curveTop = (int) std::floor (plotArea.getBottom() - 1.0f - 0.27f * plotArea.getHeight()) - 3;
+    return std::max (0, std::min (historyTop, curveTop));
+}
+
+void LightField::repaintLiveArea (int top)
 {
     // Everything the field draws lies over the plot and the meter column beside
     // it (the spectrum's widest stroke reaches two pixels below the plot), but
     // for the target readout under the selected band's box. The bar panel
     // below is left alone: its knobs cost more to draw than the whole plot.
-    repaint (getLocalBounds().withHeight (std::min (getHeight(), (int) std::ceil (plotArea.getBottom()) + 3)));
+    const auto bottom = std::min (getHeight(), (int) std::ceil (plotArea.getBottom()) + 3);
+    repaint (getLocalBounds().withTop (std::min (top, bottom)).withBottom (bottom));
 
     if (const auto readout = targetReadoutArea(); ! readout.isEmpty())
         repaint (readout);
