@@ -54,11 +54,18 @@ void LightField::paint (juce::Graphics& g)
         g.drawText (targetText, readout, juce::Justification::centred, true);
     }
 
-    // The badges and their captions end 70 px (scaled) below the plot's top:
-    // a frame that repaints only lower rows skips them, since glyphs cost the
-    // renderer even where the clip throws them away.
-    if (g.getClipBounds().getY() < (int) std::ceil (plotArea.getY() + 80.0f * s))
-        paintBadges (g, frozen);
+    // A frame that repaints only lower rows (or the meter column) skips the
+    // badges, since glyphs cost the renderer even where the clip throws them
+    // away. Each badge's number is centred in its box, the halo reaches 1.5 px
+    // (scaled) past it and the caption sits below.
+    {
+        const auto geometry = getGeometry();
+        const auto margin = 4.0f * s;
+        const auto decay = geometry.decayValueBox().withHeight (58.0f * s).expanded (margin);
+        const auto mix = geometry.mixValueBox().getUnion (geometry.mixCaptionBox()).expanded (margin);
+        if (g.clipRegionIntersects (decay.getSmallestIntegerContainer()) || g.clipRegionIntersects (mix.getSmallestIntegerContainer()))
+            paintBadges (g, frozen);
+    }
 
     if (frozen && ! shown.bypass)
     {
