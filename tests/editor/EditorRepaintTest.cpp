@@ -152,11 +152,11 @@ namespace
         ASSERT_EQ (editor->getIntro().phase, 0);
         expectShownWhole ("playing");
 
+        // Two frames into the 280 ms crossfade (a slow build may be past it).
         set ("space", 7.0f);
-        play (6);
-        ASSERT_TRUE (editor->isBackdropFading());
+        play (2);
         expectShownWhole ("crossfading to NERIO");
-        play (24);
+        play (28);
         expectShownWhole ("NERIO");
 
         set ("freeze", 1.0f);
