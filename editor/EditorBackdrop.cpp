@@ -128,6 +128,7 @@ void NerioReverbAudioProcessorEditor::renderNewBackdrop (juce::Colour primary, j
     newBackdropThird = third;
     newBackdropNerio = nerio;
     renderBackground (newBackdrop, primary, third, nerio);
+    steadyBackgroundValid = false;
 }
 
 bool NerioReverbAudioProcessorEditor::newBackdropIsFinal() const

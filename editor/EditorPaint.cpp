@@ -51,28 +51,23 @@ void NerioReverbAudioProcessorEditor::paint (juce::Graphics& g)
         renderNewBackdrop (primaryAccent.current(), thirdAccent.current(), paintedNerioLook);
     }
 
-    g.fillAll (palette::window);
-    g.setColour (palette::darkText);
-    g.fillRect (layout.middle);
-
     const auto b = intro.backgroundProgress();
-    if (backdropValid && b > 0.001f)
+    if (backdropValid && ! backdropFading && b >= 1.0f)
     {
-        if (backdropFading)
+        // Between transitions the background is one opaque picture: a copy per
+        // frame where the light field moves, instead of two fills and a blend.
+        if (! steadyBackgroundValid)
         {
-            const auto d = nerio::ui::easeOutCurve (backdropFadeMs / 280.0f);
-            g.setOpacity ((1.0f - d) * b);
-            nerio::ui::drawCachedImage (g, oldBackdrop, backdropScale);
-            g.setOpacity (d * b);
-            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
+            steadyBackground = juce::Image (juce::Image::RGB, newBackdrop.getWidth(), newBackdrop.getHeight(), false);
+            juce::Graphics composed (steadyBackground);
+            composed.addTransform (juce::AffineTransform::scale (backdropScale));
+            paintBackground (composed, b);
+            steadyBackgroundValid = true;
         }
-        else
-        {
-            g.setOpacity (b);
-            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
-        }
-        g.setOpacity (1.0f);
+        nerio::ui::drawCachedImage (g, steadyBackground, backdropScale);
     }
+    else
+        paintBackground (g, b);
 
     // Separators under the header, above the strip and above the footer.
     if (getWidth() > 0)
@@ -84,21 +79,25 @@ void NerioReverbAudioProcessorEditor::paint (juce::Graphics& g)
             g.fillRect (0, y + 1, getWidth(), 1);
         }
 
-    // Header: logo and title, fading in with the header's group.
+    // Header: logo and title, fading in with the header's group. A repaint of
+    // the light field alone leaves out the header and the footer: text and a
+    // resampled logo cost the renderer even where the clip throws them away.
     const auto a = layout.scale;
-    const auto g0 = intro.groupProgress (0);
-    const auto header = layout.header.toFloat().withTrimmedLeft (14.0f * a).reduced (0.0f, 8.0f * a);
-    auto titleX = header.getX();
-    if (const auto& image = logo(); image.isValid() && g0 > 0.001f)
+    if (g.clipRegionIntersects (layout.header))
     {
-        const auto logoHeight = std::min (header.getHeight(), 22.0f * a);
-        const auto logoWidth = (float) image.getWidth() * logoHeight / (float) image.getHeight();
-        g.setOpacity (0.9f * g0);
-        drawLogo (g, { header.getX(), header.getCentreY() - logoHeight / 2.0f, logoWidth, logoHeight }, juce::Justification::centredLeft);
-        g.setOpacity (1.0f);
-        titleX += logoWidth + 10.0f * a;
-    }
-    {
+        const auto g0 = intro.groupProgress (0);
+        const auto header = layout.header.toFloat().withTrimmedLeft (14.0f * a).reduced (0.0f, 8.0f * a);
+        auto titleX = header.getX();
+        if (const auto& image = logo(); image.isValid() && g0 > 0.001f)
+        {
+            const auto logoHeight = std::min (header.getHeight(), 22.0f * a);
+            const auto logoWidth = (float) image.getWidth() * logoHeight / (float) image.getHeight();
+            g.setOpacity (0.9f * g0);
+            drawLogo (g, { header.getX(), header.getCentreY() - logoHeight / 2.0f, logoWidth, logoHeight }, juce::Justification::centredLeft);
+            g.setOpacity (1.0f);
+            titleX += logoWidth + 10.0f * a;
+        }
+
         auto font = loom5::glass::glassFont (10.0f * a, true);
         font.setExtraKerningFactor (0.28f);
         g.setFont (font);
@@ -120,13 +119,39 @@ void NerioReverbAudioProcessorEditor::paint (juce::Graphics& g)
 
     // Footer logo in the slot the layout keeps free at the right.
     const auto g4 = intro.groupProgress (4);
-    if (intro.phase != 1 && g4 > 0.001f)
+    if (intro.phase != 1 && g4 > 0.001f && g.clipRegionIntersects (layout.footer))
     {
         auto slot = layout.footerLogoSlot.toFloat();
         slot.removeFromLeft (std::min (slot.getWidth(), 6.0f * a));
         const auto area = juce::Rectangle<float> (slot.getX(), (float) layout.footer.getY() + 6.0f * a, slot.getWidth(), std::max (0.0f, (float) layout.footer.getHeight() - 12.0f * a));
         g.setOpacity (0.9f * g4);
         drawLogo (g, area, juce::Justification::centredRight);
+        g.setOpacity (1.0f);
+    }
+}
+
+void NerioReverbAudioProcessorEditor::paintBackground (juce::Graphics& g, float backdropAlpha)
+{
+    g.fillAll (palette::window);
+    g.setColour (palette::darkText);
+    g.fillRect (layout.middle);
+
+    const auto b = backdropAlpha;
+    if (backdropValid && b > 0.001f)
+    {
+        if (backdropFading)
+        {
+            const auto d = nerio::ui::easeOutCurve (backdropFadeMs / 280.0f);
+            g.setOpacity ((1.0f - d) * b);
+            nerio::ui::drawCachedImage (g, oldBackdrop, backdropScale);
+            g.setOpacity (d * b);
+            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
+        }
+        else
+        {
+            g.setOpacity (b);
+            nerio::ui::drawCachedImage (g, newBackdrop, backdropScale);
+        }
         g.setOpacity (1.0f);
     }
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** The large display in the middle of the editor: the wet tail as light. A
     scrolling history of the wet signal's spectrum and its live curve, a
@@ -139,6 +140,13 @@ private:
     bool cancelRatioEntry (int band);
     float rawValue (const juce::String& id) const;
 
+    /** Repaints what a frame can change: the plot and the meter column beside
+        it from this row down, and the target readout; never the bar panel below. */
+    void repaintLiveArea (int top);
+    /** The highest row the history's lit rows and the spectrum curve can reach now. */
+    int spectrumReachTop() const;
+    juce::Rectangle<int> targetReadoutArea() const;
+
     // Painting, in the order of the layers.
     void paintHistory (juce::Graphics&, float intensity);
     void paintGrid (juce::Graphics&);
@@ -169,12 +177,26 @@ private:
     nerio::ui::LightFieldHistory history;
     nerio::ui::LightFieldPalette palette;
     nerio::ui::LightFieldRepaintThrottle throttle;
+    // The grid layer: its lines, filled every frame, and its labels, rendered
+    // once per size and display scale into gridCache.
+    struct GridLine
+    {
+        juce::Rectangle<float> area;
+        juce::Colour colour;
+    };
+    struct GridLabel
+    {
+        juce::Rectangle<int> area; // in the cache's pixels
+        juce::Image image;         // that part of the cache
+    };
     juce::Image gridCache;
-    juce::RectangleList<int> gridInk; // where the grid layer has anything to draw
+    std::vector<GridLine> gridLines;
+    std::vector<GridLabel> gridLabels;
     float gridScale = 1.0f;
     bool gridDirty = true;
     nerio::ui::LightFieldShownValues shown;
     bool reducedEffects = false;
+    int reachSinceRepaint = 0; // the highest spectrumReachTop() since the last frame's repaint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LightField)
 };

@@ -69,8 +69,17 @@ void LightField::advanceFrame()
 
     const auto handled = hoveredBand >= 0 || draggedBand >= 0 || gestureOpen || wasStepping;
 
+    // A playing spectrum changes only the rows its history and curve reach
+    // now or reached since the last repaint (the window may show any of those
+    // states); anything else repaints the whole field for the six frames after it.
+    const auto reach = spectrumReachTop();
+    reachSinceRepaint = std::min (reachSinceRepaint, reach);
+
     if (throttle.finishFrame ((active && ! shown.bypass) || handled))
-        repaint();
+    {
+        repaintLiveArea (throttle.isSettlingChange() || handled ? 0 : reachSinceRepaint);
+        reachSinceRepaint = reach;
+    }
 }
 
 void LightField::setReducedEffects (bool on)

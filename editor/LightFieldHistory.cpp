@@ -24,7 +24,7 @@ namespace nerio::ui
             image.moveImageSection (0, 0, 0, 1, width, height - 1);
             image.multiplyAllAlphas (0.945f);
             writeNewestRow (displayLevels, palette);
-            stretchedValid = false;
+            whole.valid = air.valid = false;
         }
     }
 
@@ -53,27 +53,38 @@ namespace nerio::ui
     {
         image.clear (image.getBounds());
         scrollAccumulator = 0.0f;
-        stretchedValid = false;
+        whole.valid = air.valid = false;
     }
 
     const juce::Image& LightFieldHistory::getStretched (int targetWidth, int targetHeight)
     {
+        return update (whole, targetWidth, targetHeight);
+    }
+
+    const juce::Image& LightFieldHistory::getStretchedAir (int targetWidth, int targetHeight)
+    {
+        return update (air, targetWidth, targetHeight);
+    }
+
+    const juce::Image& LightFieldHistory::update (Stretched& stretched, int targetWidth, int targetHeight)
+    {
         targetWidth = std::max (1, targetWidth);
         targetHeight = std::max (1, targetHeight);
+        auto& target = stretched.image;
 
-        if (! stretched.isValid() || stretched.getWidth() != targetWidth || stretched.getHeight() != targetHeight)
+        if (! target.isValid() || target.getWidth() != targetWidth || target.getHeight() != targetHeight)
         {
-            stretched = juce::Image (juce::Image::ARGB, targetWidth, targetHeight, false, juce::SoftwareImageType());
-            stretchedValid = false;
+            target = juce::Image (juce::Image::ARGB, targetWidth, targetHeight, false, juce::SoftwareImageType());
+            stretched.valid = false;
         }
 
-        if (! stretchedValid)
+        if (! stretched.valid)
         {
             stretchInto (stretched);
-            stretchedValid = true;
+            stretched.valid = true;
         }
 
-        return stretched;
+        return target;
     }
 
     namespace
@@ -103,10 +114,35 @@ namespace nerio::ui
         }
     } // namespace
 
-    void LightFieldHistory::stretchInto (juce::Image& target)
+    int LightFieldHistory::firstLitRow (int firstColumn, int numColumns) const
     {
+        const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+        for (int r = 0; r < height; ++r)
+        {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (r)) + firstColumn;
+            if (std::any_of (pixels, pixels + numColumns, [] (std::uint32_t p)
+                             { return p != 0; }))
+                return r;
+        }
+        return height;
+    }
+
+    int LightFieldHistory::visibleTopFor (int targetHeight) const
+    {
+        targetHeight = std::max (1, targetHeight);
+        const auto litFrom = firstLitRow (0, width);
+        for (int y = 0; y < targetHeight; ++y)
+            if (tapFor (y, targetHeight, height).index + 1 >= litFrom)
+                return y;
+        return targetHeight;
+    }
+
+    void LightFieldHistory::stretchInto (Stretched& stretched)
+    {
+        auto& target = stretched.image;
         const auto targetWidth = target.getWidth();
         const auto targetHeight = target.getHeight();
+        const auto first = stretched.firstColumn, count = stretched.numColumns;
         const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
 
@@ -115,41 +151,34 @@ namespace nerio::ui
         // the inner loop blends two fixed pixels with a run of weights.
         std::vector<Tap> columns ((size_t) targetWidth);
         for (int x = 0; x < targetWidth; ++x)
-            columns[(size_t) x] = tapFor (x, targetWidth, width);
+            columns[(size_t) x] = tapFor (x, targetWidth, count);
 
         std::vector<std::uint32_t> weights ((size_t) targetWidth);
         for (int x = 0; x < targetWidth; ++x)
             weights[(size_t) x] = columns[(size_t) x].weight;
 
-        // Old rows fade to nothing: find the first source row that still holds
-        // a pixel, and leave every target row above its reach empty.
-        auto firstLitRow = height;
-        for (int r = 0; r < height && firstLitRow == height; ++r)
-        {
-            const auto* pixels = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (r));
-            if (std::any_of (pixels, pixels + width, [] (std::uint32_t p)
-                             { return p != 0; }))
-                firstLitRow = r;
-        }
+        // Old rows fade to nothing: every target row above the first source
+        // row that still holds a pixel stays empty.
+        const auto litFrom = firstLitRow (first, count);
 
-        stretchedVisibleTop = targetHeight;
+        stretched.visibleTop = targetHeight;
         std::uint32_t row[width];
 
         for (int y = 0; y < targetHeight; ++y)
         {
             const auto tap = tapFor (y, targetHeight, height);
 
-            if (tap.index + 1 < firstLitRow)
+            if (tap.index + 1 < litFrom)
             {
                 std::fill_n (reinterpret_cast<std::uint32_t*> (out.getLinePointer (y)), targetWidth, 0u);
                 continue;
             }
 
-            stretchedVisibleTop = std::min (stretchedVisibleTop, y);
-            const auto* upper = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index));
-            const auto* lower = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index + 1));
+            stretched.visibleTop = std::min (stretched.visibleTop, y);
+            const auto* upper = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index)) + first;
+            const auto* lower = reinterpret_cast<const std::uint32_t*> (source.getLinePointer (tap.index + 1)) + first;
 
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < count; ++x)
                 row[x] = tween (upper[x], lower[x], tap.weight);
 
             auto* line = reinterpret_cast<std::uint32_t*> (out.getLinePointer (y));

@@ -37,16 +37,37 @@ namespace nerio::ui
 
         /** The first row of the stretched image with anything in it: the rows
             above have faded out completely and need no drawing. */
-        int getStretchedVisibleTop() const noexcept { return stretchedVisibleTop; }
+        int getStretchedVisibleTop() const noexcept { return whole.visibleTop; }
+
+        /** The last two columns (the air band) stretched the same way, for the
+            strip under the meter column, and its first row with anything in it. */
+        const juce::Image& getStretchedAir (int targetWidth, int targetHeight);
+        int getStretchedAirVisibleTop() const noexcept { return air.visibleTop; }
+
+        /** The first row of a stretch to this height that will have anything
+            in it (the height itself when none will), before it is made: above
+            it a frame changes nothing. */
+        int visibleTopFor (int targetHeight) const;
 
     private:
+        /** Some of the history's columns, stretched; made again when stale. */
+        struct Stretched
+        {
+            int firstColumn, numColumns;
+            juce::Image image;
+            bool valid = false;
+            int visibleTop = 0;
+        };
+
         void writeNewestRow (const std::vector<float>& displayLevels, const LightFieldPalette& palette);
-        void stretchInto (juce::Image& target);
+        const juce::Image& update (Stretched&, int targetWidth, int targetHeight);
+        void stretchInto (Stretched&);
+        /** The first row of the history with a pixel in these columns (the
+            height when none has). */
+        int firstLitRow (int firstColumn, int numColumns) const;
 
         juce::Image image;
-        juce::Image stretched;
-        bool stretchedValid = false;
-        int stretchedVisibleTop = 0;
+        Stretched whole { 0, width, {} }, air { width - 2, 2, {} };
         float scrollAccumulator = 0.0f;
     };
 } // namespace nerio::ui

@@ -47,15 +47,25 @@ void LightField::paint (juce::Graphics& g)
                     true);
     }
 
-    if (selectedBand >= 0 && ratioEntries[(size_t) selectedBand]->isVisible())
+    if (const auto readout = targetReadoutArea(); ! readout.isEmpty())
     {
-        const auto box = ratioEntries[(size_t) selectedBand]->getBounds();
         g.setColour (palette::text);
         g.setFont (font (std::max (10.0f, 12.0f * s), true));
-        g.drawText (targetText, box.getX(), box.getBottom() + 2, box.getWidth(), 18, juce::Justification::centred, true);
+        g.drawText (targetText, readout, juce::Justification::centred, true);
     }
 
-    paintBadges (g, frozen);
+    // A frame that repaints only lower rows (or the meter column) skips the
+    // badges, since glyphs cost the renderer even where the clip throws them
+    // away. Each badge's number is centred in its box, the halo reaches 1.5 px
+    // (scaled) past it and the caption sits below.
+    {
+        const auto geometry = getGeometry();
+        const auto margin = 4.0f * s;
+        const auto decay = geometry.decayValueBox().withHeight (58.0f * s).expanded (margin);
+        const auto mix = geometry.mixValueBox().getUnion (geometry.mixCaptionBox()).expanded (margin);
+        if (g.clipRegionIntersects (decay.getSmallestIntegerContainer()) || g.clipRegionIntersects (mix.getSmallestIntegerContainer()))
+            paintBadges (g, frozen);
+    }
 
     if (frozen && ! shown.bypass)
     {
@@ -73,6 +83,38 @@ void LightField::paint (juce::Graphics& g)
         g.setFont (font (13.0f, true, 0.3f));
         g.drawText ("BYPASSED", plotArea, juce::Justification::centred, true);
     }
+}
+
+juce::Rectangle<int> LightField::targetReadoutArea() const
+{
+    if (selectedBand < 0 || ! ratioEntries[(size_t) selectedBand]->isVisible())
+        return {};
+
+    const auto box = ratioEntries[(size_t) selectedBand]->getBounds();
+    return { box.getX(), box.getBottom() + 2, box.getWidth(), 18 };
+}
+
+int LightField::spectrumReachTop() const
+{
+    // The history's lit rows, as paintHistory() stretches them, and the
+    // spectrum curve at its highest with its widest stroke.
+    const auto plot = plotArea.toNearestInt();
+    const auto historyTop = plot.getY() + history.visibleTopFor (plot.getHeight());
+    const auto curveTop = (int) std::floor (plotArea.getBottom() - 1.0f - 0.27f * plotArea.getHeight()) - 3;
+    return std::max (0, std::min (historyTop, curveTop));
+}
+
+void LightField::repaintLiveArea (int top)
+{
+    // Everything the field draws lies over the plot and the meter column beside
+    // it (the spectrum's widest stroke reaches two pixels below the plot), but
+    // for the target readout under the selected band's box. The bar panel
+    // below is left alone: its knobs cost more to draw than the whole plot.
+    const auto bottom = std::min (getHeight(), (int) std::ceil (plotArea.getBottom()) + 3);
+    repaint (getLocalBounds().withTop (std::min (top, bottom)).withBottom (bottom));
+
+    if (const auto readout = targetReadoutArea(); ! readout.isEmpty())
+        repaint (readout);
 }
 
 void LightField::paintHistory (juce::Graphics& g, float intensity)
@@ -99,12 +141,11 @@ void LightField::paintHistory (juce::Graphics& g, float intensity)
     const auto height = (int) plotArea.getHeight();
     g.setOpacity (std::min (1.0f, 0.48f * intensity));
 
-    if (g.clipRegionIntersects ({ (int) plotArea.getRight(), top, rightInset, height }))
+    if (const juce::Rectangle<int> strip { (int) plotArea.getRight(), top, rightInset, height }; g.clipRegionIntersects (strip))
     {
-        const auto airColumns = history.getImage().getClippedImage ({ nerio::ui::LightFieldHistory::width - 2, 0, 2, nerio::ui::LightFieldHistory::height });
-        g.drawImageTransformed (airColumns,
-                                juce::AffineTransform::scale ((float) rightInset / 2.0f, (float) height / (float) nerio::ui::LightFieldHistory::height)
-                                    .translated (plotArea.getRight(), (float) top));
+        const auto& air = history.getStretchedAir (rightInset, height);
+        g.reduceClipRegion (strip.withTrimmedTop (history.getStretchedAirVisibleTop()));
+        g.drawImageAt (air, strip.getX(), strip.getY());
     }
 }
 
@@ -118,12 +159,22 @@ void LightField::paintGrid (juce::Graphics& g)
     if (! gridCache.isValid())
         return;
 
-    // The cache is mostly empty: blending only where it has lines and labels
-    // saves a whole-field blend per frame.
+    // The lines are a few rectangles, cheaper to fill than to blend from an
+    // image; the labels are blended from the cache, each on its own (one image
+    // clipped to many thin rectangles costs the renderer more than the blend).
+    for (const auto& line : gridLines)
+    {
+        g.setColour (line.colour.withMultipliedAlpha (overlayFade));
+        g.fillRect (line.area);
+    }
+
     const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (gridInk);
     g.setOpacity (overlayFade);
-    g.drawImageTransformed (gridCache, juce::AffineTransform::scale (1.0f / gridScale));
+    const auto toLogical = juce::AffineTransform::scale (1.0f / gridScale);
+
+    for (const auto& label : gridLabels)
+        if (g.clipRegionIntersects (label.area.toFloat().transformedBy (toLogical).getSmallestIntegerContainer()))
+            g.drawImageTransformed (label.image, juce::AffineTransform::translation (label.area.getPosition().toFloat()).followedBy (toLogical));
 }
 
 void LightField::renderGridCache (float scale)
@@ -141,9 +192,8 @@ void LightField::renderGridCache (float scale)
                              juce::NativeImageType());
     juce::Graphics g (gridCache);
     g.addTransform (juce::AffineTransform::scale (scale));
-    gridInk.clear();
-    const auto ink = [this] (juce::Rectangle<float> area)
-    { gridInk.add (area.getSmallestIntegerContainer().expanded (1)); };
+    gridLines.clear();
+    gridLabels.clear();
 
     const auto geometry = getGeometry();
     const auto& p = plotArea;
@@ -156,10 +206,8 @@ void LightField::renderGridCache (float scale)
 
         if (length > 0.0f)
         {
-            g.setColour (major ? at (gridMajor, 0.55f) : at (gridMinor, 0.5f));
-            const juce::Rectangle<float> line { (float) (int) geometry.xForFrequency (frequency), p.getY() + 6.0f, 1.0f, length };
-            g.fillRect (line);
-            ink (line);
+            gridLines.push_back ({ { (float) (int) geometry.xForFrequency (frequency), p.getY() + 6.0f, 1.0f, length },
+                                   major ? at (gridMajor, 0.55f) : at (gridMinor, 0.5f) });
         }
     }
 
@@ -172,10 +220,7 @@ void LightField::renderGridCache (float scale)
 
         if (length > 0.0f)
         {
-            g.setColour (at (gridMajor, ratio == 1.0f ? 1.0f : 0.8f));
-            const juce::Rectangle<float> line { p.getX() + 6.0f, y - 0.5f, length, 1.0f };
-            g.fillRect (line);
-            ink (line);
+            gridLines.push_back ({ { p.getX() + 6.0f, y - 0.5f, length, 1.0f }, at (gridMajor, ratio == 1.0f ? 1.0f : 0.8f) });
         }
 
         // The lowest line is labelled with the frequency labels (".25x").
@@ -186,7 +231,9 @@ void LightField::renderGridCache (float scale)
             const juce::Rectangle<int> box { (int) (p.getRight() - 40.0f * s - 2.0f), (int) y - 6, (int) (40.0f * s), 12 };
             g.setColour (palette::text);
             g.drawText (label, box, juce::Justification::centredRight, true);
-            ink (box.toFloat());
+
+            const auto area = (box.expanded (1).toFloat() * scale).getSmallestIntegerContainer().getIntersection (gridCache.getBounds());
+            gridLabels.push_back ({ area, gridCache.getClippedImage (area) });
         }
     }
 

@@ -23,7 +23,7 @@ namespace nerio::ui
             || std::abs (shown.freeze - lastShown[3]) > 0.003f
             || shown.bypass != lastShownBypass)
         {
-            framesSinceChange = 0;
+            markChanged();
         }
 
         lastShown = { shown.decay, shown.mix, shown.duck, shown.freeze };
@@ -36,6 +36,7 @@ namespace nerio::ui
             framesSinceChange = 0;
 
         framesSinceChange = std::min (framesSinceChange, fastRepaintFrames) + 1;
+        framesSinceOwnChange = std::min (framesSinceOwnChange, fastRepaintFrames) + 1;
 
         if (framesSinceChange <= fastRepaintFrames)
         {

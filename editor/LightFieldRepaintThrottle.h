@@ -37,7 +37,13 @@ namespace nerio::ui
         bool finishFrame (bool keepAwake) noexcept;
 
         /** Something visible changed outside the shown values (palette, fades, a step). */
-        void markChanged() noexcept { framesSinceChange = 0; }
+        void markChanged() noexcept { framesSinceChange = framesSinceOwnChange = 0; }
+
+        /** Whether this frame is one of the six after a change of something
+            besides the live spectrum (a shown value, the palette, the fades):
+            the whole field repaints then, while a playing spectrum alone only
+            repaints the rows it reaches. */
+        bool isSettlingChange() const noexcept { return framesSinceOwnChange <= fastRepaintFrames; }
 
         /** Counts the field as silent from now on (the spectrum was switched off). */
         void startSilent() noexcept { silentFrames = silentFramesBeforeIdle + 32; }
@@ -46,6 +52,7 @@ namespace nerio::ui
 
     private:
         int framesSinceChange = 0;
+        int framesSinceOwnChange = 0; // as framesSinceChange, but a live spectrum does not count
         int idleFrames = 0;
         int silentFrames = 0;
         std::array<float, 4> lastShown { -1.0e9f, -1.0e9f, -1.0e9f, -1.0e9f };

@@ -135,6 +135,8 @@ private:
     /** Renders the new backdrop and remembers the colours it was rendered with. */
     void renderNewBackdrop (juce::Colour primary, juce::Colour third, bool nerio);
     bool newBackdropIsFinal() const;
+    /** The window colours and the backdrop (or the crossfade of two) at this alpha. */
+    void paintBackground (juce::Graphics&, float backdropAlpha);
     void paintSyncReadout (juce::Graphics&);
     void drawLogo (juce::Graphics&, juce::Rectangle<float> area, juce::Justification);
 
@@ -192,6 +194,9 @@ private:
     // the middle of a colour transition is rendered again once it ends.
     juce::Colour newBackdropPrimary, newBackdropThird;
     bool newBackdropNerio = false;
+    // paintBackground's result while no transition runs, rendered once.
+    juce::Image steadyBackground;
+    bool steadyBackgroundValid = false;
 
     double frameInterval = 0.0125;
     double lastRefreshTime = -1.0;

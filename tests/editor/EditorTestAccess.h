@@ -6,5 +6,11 @@
 struct EditorTestAccess
 {
     static void stopVerticalBlanks (NerioReverbAudioProcessorEditor& e) { e.vblank = juce::VBlankAttachment(); }
+    /** No frame runs unless the test calls refreshFrame(): neither vertical blanks nor the watchdog. */
+    static void stopFrames (NerioReverbAudioProcessorEditor& e)
+    {
+        stopVerticalBlanks (e);
+        e.frameWatchdog.stopTimer();
+    }
     static double lastFrameMs (const NerioReverbAudioProcessorEditor& e) { return e.lastFrameMs; }
 };

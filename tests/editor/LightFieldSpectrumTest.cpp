@@ -165,6 +165,36 @@ TEST (LightFieldSpectrum, SilentFramesThrottleTheRepaints)
     EXPECT_EQ (repaints, 6);
 }
 
+TEST (LightFieldSpectrum, OnlyAChangeBesidesTheSpectrumRepaintsTheWholeField)
+{
+    nerio::ui::LightFieldRepaintThrottle throttle;
+    nerio::ui::LightFieldShownValues shown;
+    const auto frame = [&]
+    {
+        throttle.noteShown (shown, false);
+        EXPECT_TRUE (throttle.finishFrame (true)); // a playing spectrum keeps it awake
+        return throttle.isSettlingChange();
+    };
+    const auto settlingFrames = [&] (int frames)
+    {
+        int settling = 0;
+        for (int i = 0; i < frames; ++i)
+            settling += frame() ? 1 : 0;
+        return settling;
+    };
+
+    // The first frames show everything once; then the spectrum alone plays.
+    EXPECT_EQ (settlingFrames (20), 6);
+
+    // Each kind of change settles over the six frames after it, spectrum or not.
+    throttle.markChanged();
+    EXPECT_EQ (settlingFrames (20), 6);
+    shown.mix = 40.0f;
+    EXPECT_EQ (settlingFrames (20), 6);
+    shown.bypass = true;
+    EXPECT_EQ (settlingFrames (20), 6);
+}
+
 TEST (LightFieldHistory, ScrollsOneRowPerFrameAndStandsStillWhileFrozen)
 {
     nerio::ui::LightFieldPalette palette;
@@ -198,6 +228,30 @@ TEST (LightFieldHistory, ScrollsOneRowPerFrameAndStandsStillWhileFrozen)
     EXPECT_EQ (wide.getPixelAt (404, 100).getAlpha(), 0);
     EXPECT_GT (history.getStretchedVisibleTop(), 720); // nothing above the last rows to draw
     EXPECT_LE (history.getStretchedVisibleTop(), 733);
+
+    // Before the stretch is made, the frame knows how far up it will reach;
+    // the air band, two of its columns, never reaches higher.
+    for (const auto height : { 740, 364, 168, 97 })
+    {
+        const auto expected = history.visibleTopFor (height);
+        history.getStretched (1120, height);
+        EXPECT_EQ (expected, history.getStretchedVisibleTop()) << height;
+        history.getStretchedAir (92, height);
+        EXPECT_GE (history.getStretchedAirVisibleTop(), expected) << height;
+    }
+
+    // The air band is the last two columns stretched as the plot is: dark
+    // while only band 40 has light, then lit at its bottom.
+    EXPECT_EQ (history.getStretchedAir (92, 168).getPixelAt (91, bottom - 1).getAlpha(), 0);
+    EXPECT_EQ (history.getStretchedAirVisibleTop(), 168);
+    levels[111] = 1.0f;
+    history.scroll (levels, palette, 0.0f);
+    const auto& air = history.getStretchedAir (92, 168);
+    EXPECT_EQ (air.getPixelAt (91, bottom), history.getImage().getPixelAt (111, bottom));
+    EXPECT_EQ (air.getPixelAt (0, bottom), history.getImage().getPixelAt (110, bottom));
+    EXPECT_GT (air.getPixelAt (91, bottom).getAlpha(), 200);
+    EXPECT_EQ (history.getStretchedAirVisibleTop(), 166); // the lit bottom row's reach
+    EXPECT_LT (history.visibleTopFor (168), 166);         // band 40's row, one higher now
 
     history.clear();
     EXPECT_EQ (history.getImage().getPixelAt (40, bottom - 1).getAlpha(), 0);
