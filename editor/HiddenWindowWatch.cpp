@@ -105,6 +105,12 @@ namespace nerio::ui
                 std::vector<HiddenWindowWatch*> due;
                 while (const XcbPtr<xcb_generic_event_t> event { ::xcb_poll_for_event (xcb) })
                 {
+                    if ((event->response_type & 0x7f) == XCB_FOCUS_IN)
+                    {
+                        keepFocusOffFrames (reinterpret_cast<const xcb_focus_in_event_t&> (*event).event);
+                        continue;
+                    }
+
                     const auto window = windowChanged (*event);
                     if (window == 0)
                         continue;
@@ -130,11 +136,13 @@ namespace nerio::ui
             reading = false;
         }
 
-        /** Listens to the window's state and structure notices and finds its
-            parent; false when the window is not there. */
-        bool listenTo (xcb_window_t window, xcb_window_t& parent)
+        /** Listens to the window's state and structure notices (and to its
+            focus, for a followed window itself) and finds its parent; false
+            when the window is not there. */
+        bool listenTo (xcb_window_t window, bool followed, xcb_window_t& parent)
         {
-            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
+                                       | (followed ? XCB_EVENT_MASK_FOCUS_CHANGE : 0u);
             const auto selectCookie = ::xcb_change_window_attributes_checked (xcb, window, XCB_CW_EVENT_MASK, &mask);
             const auto treeCookie = ::xcb_query_tree (xcb, window);
 
@@ -149,6 +157,31 @@ namespace nerio::ui
 
             parent = tree->parent == tree->root ? 0 : tree->parent;
             return true;
+        }
+
+        /** The framework focuses its window so that the focus falls back to
+            the window's parent when the window goes. A window manager's frame
+            is such a parent, and it destroys the frame as it withdraws the
+            window: the framework, handling the window's loss of focus, then
+            asks the server about the frame that just went, and that error
+            reaches the process's handler (a host's, which may end the
+            process). So once a followed window holds the focus, it holds it
+            with the pointer's root as its fallback, and the framework then
+            asks nothing when it goes. Only while the window really holds the
+            focus: never takes it from another window. */
+        void keepFocusOffFrames (xcb_window_t window)
+        {
+            if (std::none_of (watches.begin(), watches.end(), [window] (const HiddenWindowWatch* w)
+                              { return w->window == window; }))
+                return;
+
+            xcb_generic_error_t* error = nullptr;
+            const XcbPtr<xcb_get_input_focus_reply_t> focus (::xcb_get_input_focus_reply (xcb, ::xcb_get_input_focus (xcb), &error));
+            std::free (error);
+            if (focus == nullptr || focus->focus != window || focus->revert_to == XCB_INPUT_FOCUS_POINTER_ROOT)
+                return;
+
+            const XcbPtr<xcb_generic_error_t> refused (::xcb_request_check (xcb, ::xcb_set_input_focus_checked (xcb, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME)));
         }
 
         /** Whether the first window is not viewable (it or a window above it
@@ -279,13 +312,16 @@ namespace nerio::ui
         xcb_window_t parent = 0;
         for (auto current = (xcb_window_t) window; current != 0 && ancestors.size() < 64; current = parent)
         {
-            if (! connection->listenTo (current, parent))
+            if (! connection->listenTo (current, current == (xcb_window_t) window, parent))
                 break;
             ancestors.push_back (current);
         }
 
         if (ancestors.empty())
             return false;
+
+        // It may have taken the focus before it was followed.
+        connection->keepFocusOffFrames ((xcb_window_t) window);
 
         // A window above that went while it was read is followed again once
         // the notice of its going comes in.

@@ -23,10 +23,13 @@ namespace nerio::ui
         checked: its errors (a window manager destroys the frame being read, a
         window is not on the server yet) come back to the request that caused
         them and never reach the process's error handler, which in a plug-in
-        belongs to the host. A window the framework has only just made may not
-        be on the server yet: it is followed as soon as it is; until then it
-        counts as seen. Elsewhere, and without a display, a window never
-        counts as hidden here. Message thread only. */
+        belongs to the host. While the window holds the focus, it holds it with
+        the pointer's root as the fallback, never a window manager's frame
+        that is destroyed as the window goes (see keepFocusOffFrames). A
+        window the framework has only just made may not be on the server yet:
+        it is followed as soon as it is; until then it counts as seen.
+        Elsewhere, and without a display, a window never counts as hidden
+        here. Message thread only. */
     class HiddenWindowWatch
     {
     public:
