@@ -228,11 +228,16 @@ namespace nerio::ui
                     const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&> (event);
                     return notice.atom == wmState ? notice.window : 0;
                 }
-                case XCB_MAP_NOTIFY: return reinterpret_cast<const xcb_map_notify_event_t&> (event).event;
-                case XCB_UNMAP_NOTIFY: return reinterpret_cast<const xcb_unmap_notify_event_t&> (event).event;
-                case XCB_REPARENT_NOTIFY: return reinterpret_cast<const xcb_reparent_notify_event_t&> (event).event;
-                case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t&> (event).event;
-                default: return 0;
+                case XCB_MAP_NOTIFY:
+                    return reinterpret_cast<const xcb_map_notify_event_t&> (event).event;
+                case XCB_UNMAP_NOTIFY:
+                    return reinterpret_cast<const xcb_unmap_notify_event_t&> (event).event;
+                case XCB_REPARENT_NOTIFY:
+                    return reinterpret_cast<const xcb_reparent_notify_event_t&> (event).event;
+                case XCB_DESTROY_NOTIFY:
+                    return reinterpret_cast<const xcb_destroy_notify_event_t&> (event).event;
+                default:
+                    return 0;
             }
         }
 

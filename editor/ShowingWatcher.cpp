@@ -66,7 +66,7 @@ namespace nerio::ui
         hiddenWatch.reset();
         if (window != nullptr)
             hiddenWatch = std::make_unique<HiddenWindowWatch> (window, [this]
-                                                                     { update(); });
+                                                               { update(); });
     }
 
     void ShowingWatcher::update()

@@ -21,102 +21,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "WindowManagerStandIn.h"
+
 namespace
 {
     /** How long a test waits for the editor to catch up: frames are slow in
         the sanitizer build, and every wait ends as soon as its condition holds. */
     constexpr int patienceMs = 20000;
-
-    /** What a window manager does to a client's top-level window, on a
-        connection of the test's own. */
-    class WindowManagerStandIn
-    {
-    public:
-        WindowManagerStandIn() : display (::XOpenDisplay (nullptr)) {}
-
-        ~WindowManagerStandIn()
-        {
-            if (display == nullptr)
-                return;
-            if (hostWindow != 0)
-                ::XDestroyWindow (display, hostWindow);
-            ::XCloseDisplay (display);
-        }
-
-        bool isAvailable() const noexcept { return display != nullptr; }
-
-        /** A host's top-level window for an editor to be embedded in. */
-        ::Window makeHostWindow (int width, int height)
-        {
-            hostWindow = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, (unsigned) width, (unsigned) height, 0, 0, 0);
-            ::XMapWindow (display, hostWindow);
-            ::XSync (display, False);
-            return hostWindow;
-        }
-
-        void minimise (::Window window)
-        {
-            ::XUnmapWindow (display, window);
-            setState (window, IconicState);
-        }
-
-        void restore (::Window window)
-        {
-            ::XMapWindow (display, window);
-            setState (window, NormalState);
-        }
-
-        void close (::Window window)
-        {
-            ::XUnmapWindow (display, window);
-            ::XDeleteProperty (display, window, ::XInternAtom (display, "WM_STATE", False));
-            ::XSync (display, False);
-        }
-
-        void reopen (::Window window) { restore (window); }
-
-        /** Puts a frame around the client and shows both, as a window manager
-            does when it takes a window on. */
-        void manage (::Window client)
-        {
-            ::XWindowAttributes attributes {};
-            ::XGetWindowAttributes (display, client, &attributes);
-            frameWindow = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, (unsigned) attributes.width, (unsigned) attributes.height, 0, 0, 0);
-            ::XReparentWindow (display, client, frameWindow, 0, 0);
-            ::XMapWindow (display, frameWindow);
-            restore (client);
-        }
-
-        /** Withdraws the client and destroys its frame, as a window manager
-            does when the client hides its window: true when the focus fell
-            back to the frame as the client went. */
-        bool withdraw (::Window client)
-        {
-            ::XUnmapWindow (display, client);
-            ::XSync (display, False);
-            ::Window focus = 0;
-            int revertTo = 0;
-            ::XGetInputFocus (display, &focus, &revertTo);
-
-            ::XReparentWindow (display, client, DefaultRootWindow (display), 40, 40);
-            ::XDeleteProperty (display, client, ::XInternAtom (display, "WM_STATE", False));
-            ::XDestroyWindow (display, frameWindow);
-            ::XSync (display, False);
-            return focus == frameWindow;
-        }
-
-    private:
-        void setState (::Window window, long state)
-        {
-            const auto wmState = ::XInternAtom (display, "WM_STATE", False);
-            const long data[2] { state, 0 }; // the state, and no icon window
-            ::XChangeProperty (display, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (data), 2);
-            ::XSync (display, False);
-        }
-
-        ::Display* display;
-        ::Window hostWindow = 0, frameWindow = 0;
-    };
 
     /** Counts the X errors that reach the process's error handler, in place
         of Xlib's own, which ends the process, as a host's may. */
@@ -171,15 +82,15 @@ namespace
         {
             {
                 SCOPED_TRACE ("minimised");
-                hideAndShow (topLevel, &WindowManagerStandIn::minimise, &WindowManagerStandIn::restore);
+                hideAndShow (topLevel, &nerio::test::WindowManagerStandIn::minimise, &nerio::test::WindowManagerStandIn::restore);
             }
             {
                 SCOPED_TRACE ("closed");
-                hideAndShow (topLevel, &WindowManagerStandIn::close, &WindowManagerStandIn::reopen);
+                hideAndShow (topLevel, &nerio::test::WindowManagerStandIn::close, &nerio::test::WindowManagerStandIn::reopen);
             }
         }
 
-        using Action = void (WindowManagerStandIn::*) (::Window);
+        using Action = void (nerio::test::WindowManagerStandIn::*) (::Window);
 
         void hideAndShow (::Window topLevel, Action hide, Action show)
         {
@@ -211,7 +122,7 @@ namespace
                 << "restored: polling " << (int) updates.isPolling() << ", waiting samples " << ring.available();
         }
 
-        WindowManagerStandIn windowManager;
+        nerio::test::WindowManagerStandIn windowManager;
         juce::Component frame;
         std::unique_ptr<nerio::test::DesktopWindow> window;
     };
