@@ -33,7 +33,7 @@ namespace nerio::ui
         {
             stopListening();
             watched = nullptr;
-            minimisedWatch.reset();
+            hiddenWatch.reset();
             followedWindow = nullptr;
             update();
         }
@@ -63,10 +63,10 @@ namespace nerio::ui
             return;
 
         followedWindow = window;
-        minimisedWatch.reset();
+        hiddenWatch.reset();
         if (window != nullptr)
-            minimisedWatch = std::make_unique<MinimisedWindowWatch> (window, [this]
-                                                                     { update(); });
+            hiddenWatch = std::make_unique<HiddenWindowWatch> (window, [this]
+                                                               { update(); });
     }
 
     void ShowingWatcher::update()
@@ -74,11 +74,11 @@ namespace nerio::ui
         auto now = watched != nullptr;
 
 #if JUCE_LINUX
-        // Visible up to a window on the desktop, and that window (or the one
-        // it sits in) not minimised: what isShowing answers, without asking.
+        // Visible up to a window on the desktop, and that window (and every
+        // one it sits in) mapped and not minimised, without asking.
         for (auto* c = watched; now && c != nullptr; c = c->getParentComponent())
             now = c->isVisible() && (c->getParentComponent() != nullptr || c->isOnDesktop());
-        now = now && ! (minimisedWatch != nullptr && minimisedWatch->isMinimised());
+        now = now && ! (hiddenWatch != nullptr && hiddenWatch->isHidden());
 #else
         now = now && watched->isShowing();
 #endif

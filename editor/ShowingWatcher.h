@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MinimisedWindowWatch.h"
+#include "editor/HiddenWindowWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,9 +10,9 @@
 namespace nerio::ui
 {
     /** Whether a component is showing (visible with all its parents, on the
-        desktop and not minimised), kept up to date from the framework's
-        visibility and hierarchy notifications and from the window system's
-        minimise notices, so that asking costs nothing.
+        desktop, and its window not hidden, withdrawn or minimised), kept up to
+        date from the framework's visibility and hierarchy notifications and
+        from the window system's notices, so that asking costs nothing.
 
         Component::isShowing asks the window system whether the window is
         minimised. On Linux that is a round trip to the X server, and a round
@@ -20,9 +20,11 @@ namespace nerio::ui
         into Xlib's queue, where the framework's event loop does not look until
         the socket has something new: a key press that arrived during one
         stays unhandled until the pointer moves. The framework also never
-        tells a component on Linux that its window was minimised. So this
-        follows the window's state through a MinimisedWindowWatch and never
-        asks: code that runs every frame or on a timer asks this instead.
+        tells a component on Linux that its window was minimised, or that a
+        host hid the window it sits in (a plug-in window "closed" by its
+        host is only unmapped). So this follows the window's state through a
+        HiddenWindowWatch and never asks: code that runs every frame or on a
+        timer asks this instead.
         Message thread only. */
     class ShowingWatcher : private juce::ComponentListener
     {
@@ -49,7 +51,7 @@ namespace nerio::ui
         juce::Array<juce::Component*> listenedTo;
         std::function<void()> onChange;
         void* followedWindow = nullptr;
-        std::unique_ptr<MinimisedWindowWatch> minimisedWatch;
+        std::unique_ptr<HiddenWindowWatch> hiddenWatch;
         bool showing = false;
     };
 } // namespace nerio::ui

@@ -84,10 +84,12 @@ namespace loom5::ui
         gesture.setParameter (&parameter);
         attachment.sendInitialUpdate();
         applyColours();
+        juce::Desktop::getInstance().addFocusChangeListener (this);
     }
 
     ParameterValueEntry::~ParameterValueEntry()
     {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
         // Closing the box must not commit what was typed.
         editing = false;
         editor.onFocusLost = nullptr;
@@ -174,6 +176,7 @@ namespace loom5::ui
         // is hidden still edits, and takes the focus when the user clicks it.
         if (editor.isShowing())
             editor.grabKeyboardFocus();
+        fieldFocused = editor.hasKeyboardFocus (false);
         editor.selectAll();
         repaint();
     }
@@ -245,6 +248,7 @@ namespace loom5::ui
 
     void ParameterValueEntry::editorFocusLost()
     {
+        fieldFocused = false;
         if (! editing)
             return;
 
@@ -255,6 +259,22 @@ namespace loom5::ui
         SafeEntry self (this);
         if (! commitEdit() && self != nullptr)
             cancelEdit();
+    }
+
+    void ParameterValueEntry::globalFocusChanged (juce::Component* focused)
+    {
+        if (focused == &editor)
+        {
+            fieldFocused = editing;
+            return;
+        }
+
+        // The window got the window system's focus back after the click that
+        // opened the box (a host showed the window again, or the focus was in
+        // another window), and the framework handed it to whatever held it
+        // before, without telling the field: the typing belongs to the box.
+        if (editing && fieldFocused && editor.isShowing())
+            editor.grabKeyboardFocus();
     }
 
     void ParameterValueEntry::editorTextChanged()

@@ -18,7 +18,8 @@ namespace loom5::ui
         coalesced host gesture, and resets to the default with the host's reset
         click. Every owner callback may delete the box. Message thread only. */
     class ParameterValueEntry : public juce::Component,
-                                public juce::SettableTooltipClient
+                                public juce::SettableTooltipClient,
+                                private juce::FocusChangeListener
     {
     public:
         using ValueToText = std::function<juce::String (float)>;
@@ -88,6 +89,7 @@ namespace loom5::ui
         void endGestureThenRepaint();
         void editorFocusLost();
         void editorTextChanged();
+        void globalFocusChanged (juce::Component* focused) override;
 
         juce::RangedAudioParameter& parameter;
         juce::UndoManager* undoManager = nullptr;
@@ -98,6 +100,8 @@ namespace loom5::ui
         float scale = 1.0f;
         bool editing = false;
         bool invalid = false;
+        // The text field holds the focus and was not told it lost it.
+        bool fieldFocused = false;
         ValueToText valueToText;
         TextToValue textToValue;
         FeelSpec feel;

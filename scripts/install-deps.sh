@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libcurl4-gnutls-dev          # the update check talks to libcurl directly (already among the framework's libraries)
     xvfb xauth x11-utils libx11-dev  # a display for the window tests, Xlib for the standalone smoke test and the bare display of the window tests
+    libxcb1-dev                   # the editor's window watch: an X connection whose errors come back per request
     libxtst-dev                   # real pointer and key events for the kit's window tests
     xdotool                       # real pointer and key events sent to the standalone application in the user scenarios
     openbox                       # a window manager on a display of its own for the user scenario that only shows under one

@@ -1,8 +1,10 @@
-// A minimised editor does no work: no frame refresh, no analysis of the wet
-// signal, no update timer; restored, all of it runs again. The test display
-// has no window manager, so the test does to the top-level window what one
-// does when the user minimises and restores it: it unmaps the window and marks
-// it iconic in WM_STATE, then maps it and marks it normal again.
+// An editor that cannot be seen does no work: no frame refresh, no analysis of
+// the wet signal, no update timer; seen again, all of it runs again. The test
+// display has no window manager, so the test does to the top-level window what
+// one does when the user minimises and restores it (it unmaps the window and
+// marks it iconic in WM_STATE, then maps it and marks it normal again), and
+// what a host and the window manager do when a plug-in window is closed (the
+// window is unmapped and its WM_STATE removed) and opened again.
 
 #include "EditorFixture.h"
 #include "EditorTestAccess.h"
@@ -19,62 +21,37 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "WindowManagerStandIn.h"
+
 namespace
 {
     /** How long a test waits for the editor to catch up: frames are slow in
         the sanitizer build, and every wait ends as soon as its condition holds. */
     constexpr int patienceMs = 20000;
 
-    /** What a window manager does to a client's top-level window, on a
-        connection of the test's own. */
-    class WindowManagerStandIn
+    /** Counts the X errors that reach the process's error handler, in place
+        of Xlib's own, which ends the process, as a host's may. */
+    class ProcessErrorHandler
     {
     public:
-        WindowManagerStandIn() : display (::XOpenDisplay (nullptr)) {}
+        ProcessErrorHandler() { previous = ::XSetErrorHandler (&count); }
+        ~ProcessErrorHandler() { ::XSetErrorHandler (previous); }
 
-        ~WindowManagerStandIn()
-        {
-            if (display == nullptr)
-                return;
-            if (hostWindow != 0)
-                ::XDestroyWindow (display, hostWindow);
-            ::XCloseDisplay (display);
-        }
+        ProcessErrorHandler (const ProcessErrorHandler&) = delete;
+        ProcessErrorHandler& operator= (const ProcessErrorHandler&) = delete;
 
-        bool isAvailable() const noexcept { return display != nullptr; }
-
-        /** A host's top-level window for an editor to be embedded in. */
-        ::Window makeHostWindow (int width, int height)
-        {
-            hostWindow = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, (unsigned) width, (unsigned) height, 0, 0, 0);
-            ::XMapWindow (display, hostWindow);
-            ::XSync (display, False);
-            return hostWindow;
-        }
-
-        void minimise (::Window window)
-        {
-            ::XUnmapWindow (display, window);
-            setState (window, IconicState);
-        }
-
-        void restore (::Window window)
-        {
-            ::XMapWindow (display, window);
-            setState (window, NormalState);
-        }
+        static inline int errors = 0;
+        static inline int lastRequest = 0;
 
     private:
-        void setState (::Window window, long state)
+        static int count (::Display*, ::XErrorEvent* event)
         {
-            const auto wmState = ::XInternAtom (display, "WM_STATE", False);
-            const long data[2] { state, 0 }; // the state, and no icon window
-            ::XChangeProperty (display, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (data), 2);
-            ::XSync (display, False);
+            ++errors;
+            lastRequest = event->request_code;
+            return 0;
         }
 
-        ::Display* display;
-        ::Window hostWindow = 0;
+        XErrorHandler previous = nullptr;
     };
 
     class EditorMinimiseOnScreen : public nerio::test::EditorFixture
@@ -99,8 +76,23 @@ namespace
                                            patienceMs);
         }
 
-        /** Minimises the top-level window, checks that the work stops, restores it, and checks that the work goes on. */
-        void minimiseAndRestore (::Window topLevel)
+        /** Minimises and restores the top-level window, then closes and opens
+            it again: the work stops each time it goes and goes on when it is back. */
+        void hideAndShow (::Window topLevel)
+        {
+            {
+                SCOPED_TRACE ("minimised");
+                hideAndShow (topLevel, &nerio::test::WindowManagerStandIn::minimise, &nerio::test::WindowManagerStandIn::restore);
+            }
+            {
+                SCOPED_TRACE ("closed");
+                hideAndShow (topLevel, &nerio::test::WindowManagerStandIn::close, &nerio::test::WindowManagerStandIn::reopen);
+            }
+        }
+
+        using Action = void (nerio::test::WindowManagerStandIn::*) (::Window);
+
+        void hideAndShow (::Window topLevel, Action hide, Action show)
         {
             auto& updates = *editor->getUpdateNoticeHost();
             auto& ring = processor->engine.ring;
@@ -108,7 +100,7 @@ namespace
             ASSERT_TRUE (refreshes()) << "the shown editor refreshes";
             EXPECT_TRUE (updates.isPolling());
 
-            windowManager.minimise (topLevel);
+            (windowManager.*hide) (topLevel);
             ASSERT_TRUE (nerio::test::pumpUntil ([&]
                                                  { return ! updates.isPolling(); },
                                                  patienceMs))
@@ -123,14 +115,14 @@ namespace
             EXPECT_EQ (ring.available(), 1000) << "no analysis";
             EXPECT_FALSE (updates.isPolling());
 
-            windowManager.restore (topLevel);
+            (windowManager.*show) (topLevel);
             EXPECT_TRUE (nerio::test::pumpUntil ([&]
                                                  { return updates.isPolling() && lastFrameMs() != frozenAt && ring.available() == 0; },
                                                  patienceMs))
                 << "restored: polling " << (int) updates.isPolling() << ", waiting samples " << ring.available();
         }
 
-        WindowManagerStandIn windowManager;
+        nerio::test::WindowManagerStandIn windowManager;
         juce::Component frame;
         std::unique_ptr<nerio::test::DesktopWindow> window;
     };
@@ -143,7 +135,7 @@ namespace
         window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
         ASSERT_NE (frame.getPeer(), nullptr);
 
-        minimiseAndRestore ((::Window) reinterpret_cast<std::uintptr_t> (frame.getPeer()->getNativeHandle()));
+        hideAndShow ((::Window) reinterpret_cast<std::uintptr_t> (frame.getPeer()->getNativeHandle()));
     }
 
     TEST_F (EditorMinimiseOnScreen, EmbeddedInAHostsWindowAsAPlugInShowsIt)
@@ -156,6 +148,47 @@ namespace
         editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
         editor->setVisible (true);
 
-        minimiseAndRestore (host);
+        hideAndShow (host);
+    }
+
+    TEST_F (EditorMinimiseOnScreen, AWindowManagerWithdrawingAndRemappingFramesInQuickSuccession)
+    {
+        // The window manager destroys the frame around the host's window while
+        // the editor's watch reads it, and the editor has the focus: no error
+        // reaches the process's handler, and the editor follows every change.
+        ASSERT_TRUE (windowManager.isAvailable());
+        const ProcessErrorHandler handler;
+        ProcessErrorHandler::errors = 0;
+        nerio::test::RealInput input;
+        const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
+        windowManager.manage (host);
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
+        editor->setVisible (true);
+        ASSERT_TRUE (refreshes());
+
+        auto& updates = *editor->getUpdateNoticeHost();
+        auto focusLeftOnFrame = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            if (i % 4 == 0)
+                input.click (editor->localPointToGlobal (juce::Point<int> (4, 4))); // the editor takes the focus
+
+            focusLeftOnFrame += windowManager.withdraw (host) ? 1 : 0;
+            nerio::test::pumpMessages (i % 3);
+            windowManager.manage (host);
+            nerio::test::pumpMessages (i % 5);
+        }
+
+        EXPECT_TRUE (refreshes()) << "shown at the end";
+        EXPECT_TRUE (updates.isPolling());
+        windowManager.withdraw (host);
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! updates.isPolling(); },
+                                             patienceMs))
+            << "withdrawn at the end";
+
+        EXPECT_EQ (focusLeftOnFrame, 0) << "the focus fell back to a frame being destroyed";
+        EXPECT_EQ (ProcessErrorHandler::errors, 0) << "last failed request: " << ProcessErrorHandler::lastRequest;
     }
 } // namespace

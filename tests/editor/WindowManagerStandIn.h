@@ -1,0 +1,105 @@
+#pragma once
+
+// Include after the framework's headers: the X headers' macros break them.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace nerio::test
+{
+    /** What a window manager does to a client's top-level window, on a
+        connection of the test's own. */
+    class WindowManagerStandIn
+    {
+    public:
+        WindowManagerStandIn() : display (::XOpenDisplay (nullptr)) {}
+
+        ~WindowManagerStandIn()
+        {
+            if (display == nullptr)
+                return;
+            for (auto w : hostWindows)
+                ::XDestroyWindow (display, w);
+            ::XCloseDisplay (display);
+        }
+
+        bool isAvailable() const noexcept { return display != nullptr; }
+
+        /** A host's top-level window for an editor to be embedded in. */
+        ::Window makeHostWindow (int width, int height)
+        {
+            const auto w = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, (unsigned) width, (unsigned) height, 0, 0, 0);
+            ::XMapWindow (display, w);
+            ::XSync (display, False);
+            hostWindows.push_back (w);
+            return w;
+        }
+
+        void minimise (::Window window)
+        {
+            ::XUnmapWindow (display, window);
+            setState (window, IconicState);
+        }
+
+        void restore (::Window window)
+        {
+            ::XMapWindow (display, window);
+            setState (window, NormalState);
+        }
+
+        /** What a host does to close a plug-in window, and the window manager
+            as it withdraws it. */
+        void close (::Window window)
+        {
+            ::XUnmapWindow (display, window);
+            ::XDeleteProperty (display, window, ::XInternAtom (display, "WM_STATE", False));
+            ::XSync (display, False);
+        }
+
+        void reopen (::Window window) { restore (window); }
+
+        /** Puts a frame around the client and shows both, as a window manager
+            does when it takes a window on. */
+        void manage (::Window client)
+        {
+            ::XWindowAttributes attributes {};
+            ::XGetWindowAttributes (display, client, &attributes);
+            frameWindow = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, (unsigned) attributes.width, (unsigned) attributes.height, 0, 0, 0);
+            ::XReparentWindow (display, client, frameWindow, 0, 0);
+            ::XMapWindow (display, frameWindow);
+            restore (client);
+        }
+
+        /** Withdraws the client and destroys its frame, as a window manager
+            does when the client hides its window: true when the focus fell
+            back to the frame as the client went. */
+        bool withdraw (::Window client)
+        {
+            ::XUnmapWindow (display, client);
+            ::XSync (display, False);
+            ::Window focus = 0;
+            int revertTo = 0;
+            ::XGetInputFocus (display, &focus, &revertTo);
+
+            ::XReparentWindow (display, client, DefaultRootWindow (display), 40, 40);
+            ::XDeleteProperty (display, client, ::XInternAtom (display, "WM_STATE", False));
+            ::XDestroyWindow (display, frameWindow);
+            ::XSync (display, False);
+            return focus == frameWindow;
+        }
+
+    private:
+        void setState (::Window window, long state)
+        {
+            const auto wmState = ::XInternAtom (display, "WM_STATE", False);
+            const long data[2] { state, 0 }; // the state, and no icon window
+            ::XChangeProperty (display, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (data), 2);
+            ::XSync (display, False);
+        }
+
+        ::Display* display;
+        std::vector<::Window> hostWindows;
+        ::Window frameWindow = 0;
+    };
+} // namespace nerio::test
