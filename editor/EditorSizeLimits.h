@@ -24,7 +24,11 @@ namespace nerio::ui
 
         /** What a host's plug-in window may add around the editor that the
             editor cannot see from inside: the window manager's frame, the
-            host's title and tool bars. */
+            host's title and tool bars. Ardour 7 under openbox adds 54 above
+            (a 20 px title bar and Ardour's 34 px row of plug-in controls), 5
+            below (openbox's resize handle) and 1 at either side; the rest
+            leaves room for the taller title bars and thicker borders of other
+            window managers. */
         static juce::BorderSize<int> hostWindowAllowance() noexcept { return { 80, 8, 8, 8 }; }
 
         /** The limits when the editor may take up to width x height of the

@@ -26,8 +26,10 @@ namespace nerio::ui
         update();
     }
 
-    void WindowSizeLimits::componentMovedOrResized (juce::Component& moved, bool wasMoved, bool)
+    void WindowSizeLimits::componentMovedOrResized (juce::Component& moved, bool wasMoved, bool wasResized)
     {
+        if (&moved == &editor && wasResized && window != &editor)
+            answerSizeOutsideLimits();
         // The editor's own size changes nothing; its window's place and size may.
         if (&moved == window && (window != &editor || wasMoved))
             update();
@@ -40,6 +42,29 @@ namespace nerio::ui
         // it. That paint is due on the next repaint tick: the hints follow it.
         if (&changed == window && window->isVisible())
             startTimer (100);
+    }
+
+    void WindowSizeLimits::answerSizeOutsideLimits()
+    {
+        const juce::Point<int> size (editor.getWidth(), editor.getHeight());
+        const auto within = size.x >= limits.minimum.x && size.y >= limits.minimum.y && size.x <= limits.maximum.x && size.y <= limits.maximum.y;
+        if (within || size == answeredSize)
+        {
+            // A size of the user's choosing ends the host's insisting; the
+            // answer itself does not.
+            if (within && ! answering)
+                answeredSize = {};
+            return;
+        }
+        answeredSize = size;
+        // After the host's own resize has finished: the framework's wrapper
+        // passes the editor's new size on to the host only from then on.
+        juce::MessageManager::callAsync ([alive = juce::Component::SafePointer<juce::Component> (&editor), this]
+                                         {
+                                             if (alive == nullptr || editor.getConstrainer() == nullptr)
+                                                 return;
+                                             const juce::ScopedValueSetter<bool> answer (answering, true);
+                                             editor.setBoundsConstrained (editor.getBounds()); });
     }
 
     void WindowSizeLimits::timerCallback()

@@ -16,7 +16,10 @@ namespace nerio::ui
         maximum is made smaller. The framework's windows with a title bar of
         their own give the window manager no size limits, so without them a
         window manager's resize may make the window smaller than the editor
-        or larger than the screen. Message thread only. */
+        or larger than the screen. A host that sets the editor's size
+        without asking its limits first (Ardour does so when the window
+        manager resizes its plug-in window) is answered once with the nearest
+        size within them. Message thread only. */
     class WindowSizeLimits : private juce::ComponentListener,
                              private juce::Timer
     {
@@ -34,11 +37,16 @@ namespace nerio::ui
         /** Listens to the editor's top-level window as it is now. */
         void followWindow();
         void update();
+        /** Asks once for the nearest size within the limits when the editor
+            was given one outside them; a host that insists keeps its size. */
+        void answerSizeOutsideLimits();
         void tellWindowManager (juce::ResizableWindow&, juce::BorderSize<int> windowChrome, double scale);
 
         juce::AudioProcessorEditor& editor;
         juce::Component* window = nullptr;
         EditorSizeLimits limits;
         bool updating = false;
+        juce::Point<int> answeredSize; // the last size outside the limits answered
+        bool answering = false;
     };
 } // namespace nerio::ui

@@ -89,4 +89,42 @@ namespace
         EXPECT_LE (maximum.x + allowance.getLeftAndRight(), userArea.getWidth());
         EXPECT_LE (maximum.y + allowance.getTopAndBottom(), userArea.getHeight());
     }
+
+    TEST_F (WindowSizeLimitsOnScreen, AHostSettingASizePastTheLimitsWithoutAskingIsAnsweredWithTheLargestSize)
+    {
+        // As Ardour does when the window manager makes its plug-in window
+        // larger than the screen's room: the host's frame and the editor are
+        // set to the new size, and the limits are never asked.
+        editor->setSize (1100, 740);
+        showOnScreen();
+        const auto maximum = juce::Point<int> (editor->getConstrainer()->getMaximumWidth(), editor->getConstrainer()->getMaximumHeight());
+        juce::Point<int> askedOfHost;
+        struct HostFrame : juce::ComponentListener
+        {
+            explicit HostFrame (juce::Point<int>& s) : asked (s) {}
+            void componentMovedOrResized (juce::Component& c, bool, bool) override { asked = { c.getWidth(), c.getHeight() }; }
+            juce::Point<int>& asked;
+        } hostFrame { askedOfHost };
+        editor->addComponentListener (&hostFrame);
+
+        frame.setSize (userArea.getWidth(), userArea.getHeight());
+        editor->setBounds (frame.getLocalBounds());
+        nerio::test::pumpMessages (100);
+
+        EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), maximum);
+        EXPECT_EQ (askedOfHost, maximum) << "the host hears of the size the editor took";
+        editor->removeComponentListener (&hostFrame);
+
+        // A host that answers with its own size again keeps it: no endless
+        // exchange of sizes.
+        editor->setBounds (frame.getLocalBounds());
+        nerio::test::pumpMessages (100);
+        EXPECT_EQ (editor->getBounds(), frame.getLocalBounds());
+
+        // A size of the user's choosing in between, then the host's again.
+        editor->setBoundsConstrained ({ 0, 0, 1100, 740 });
+        editor->setBounds (frame.getLocalBounds());
+        nerio::test::pumpMessages (100);
+        EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), maximum);
+    }
 } // namespace
