@@ -9,11 +9,8 @@
 
 #include "host/ProtocolParts.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -25,29 +22,12 @@ namespace
 {
     using namespace Steinberg;
     using nerio::test::protocol::Changes;
+    using nerio::test::protocol::check;
+    using nerio::test::protocol::failure;
+    using nerio::test::protocol::LoadedVST3;
     using nerio::test::protocol::ProcessLock;
 
-    std::runtime_error failure (const juce::String& what)
-    {
-        return std::runtime_error (what.toStdString());
-    }
-
-    void check (bool ok, const char* what)
-    {
-        if (! ok)
-            throw failure (what);
-    }
-
     constexpr std::chrono::milliseconds deadlockPatience { 2000 };
-
-    template <typename Interface>
-    Interface* queried (FUnknown* object)
-    {
-        void* result = nullptr;
-        if (object == nullptr || object->queryInterface (Interface::iid, &result) != kResultOk)
-            return nullptr;
-        return static_cast<Interface*> (result);
-    }
 
     juce::String fromString128 (const Vst::String128 text)
     {
@@ -69,90 +49,27 @@ namespace nerio::test
             bool toController = false;
         };
 
-        Impl()
+        Impl() : plugin (*this, blockSize)
         {
-            juce::File library;
-            for (const auto& file : juce::File (NERIO_VST3_BINARY_DIR).findChildFiles (juce::File::findFiles, false, "*.so"))
-                library = file;
-
-            module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-            check (module != nullptr, "cannot open the plug-in's library");
-
-            using Entry = bool (*) (void*);
-            using GetFactory = IPluginFactory* (*) ();
-            auto* entry = reinterpret_cast<Entry> (dlsym (module, "ModuleEntry"));
-            auto* getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
-            check (entry != nullptr && getFactory != nullptr && entry (module), "the library is no VST3 module");
-
-            factory = getFactory();
-            check (factory != nullptr, "no plug-in factory");
-
-            for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-            {
-                PClassInfo info {};
-                if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                    factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-            }
-            check (component != nullptr && component->initialize (nullptr) == kResultOk, "no component");
-
-            TUID controllerClass {};
-            check (component->getControllerClassId (controllerClass) == kResultOk
-                       && factory->createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) == kResultOk
-                       && controller->initialize (nullptr) == kResultOk,
-                   "no controller");
-
-            // As Ardour: the handler first, then the two halves connected.
-            controller->setComponentHandler (this);
-            componentPoint = queried<Vst::IConnectionPoint> (component);
-            controllerPoint = queried<Vst::IConnectionPoint> (controller);
-            check (componentPoint != nullptr && controllerPoint != nullptr, "no connection points");
-            componentPoint->connect (controllerPoint);
-            controllerPoint->connect (componentPoint);
-
-            synchroniseController();
-
-            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+            auto& controller = *plugin.controller;
+            for (int32 i = 0; i < controller.getParameterCount(); ++i)
             {
                 Vst::ParameterInfo info {};
-                controller->getParameterInfo (i, info);
+                controller.getParameterInfo (i, info);
                 if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
                 {
                     programId = info.id;
                     programSteps = info.stepCount;
                     continue;
                 }
-                const auto value = controller->getParamNormalized (info.id);
+                const auto value = controller.getParamNormalized (info.id);
                 controls.push_back ({ info.id, fromString128 (info.title), value, value });
             }
-
-            audio = queried<Vst::IAudioProcessor> (component);
-            check (audio != nullptr, "no audio processor");
-            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
-            check (audio->setupProcessing (setup) == kResultOk, "processing setup refused");
-            component->setActive (true);
-            audio->setProcessing (true);
         }
 
         ~Impl()
         {
             editor.reset();
-            audio->setProcessing (false);
-            component->setActive (false);
-            audio->release();
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-            componentPoint->release();
-            controllerPoint->release();
-            controller->setComponentHandler (nullptr);
-            controller->terminate();
-            controller->release();
-            component->terminate();
-            component->release();
-            factory->release();
-
-            if (auto* exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-            // The library stays open until the test program ends.
         }
 
         Control& control (const juce::String& name)
@@ -161,15 +78,6 @@ namespace nerio::test
                 if (c.name == name)
                     return c;
             throw failure ("no control named " + name);
-        }
-
-        void synchroniseController()
-        {
-            auto* stream = new MemoryStream();
-            component->getState (stream);
-            stream->seek (0, IBStream::kIBSeekSet, nullptr);
-            controller->setComponentState (stream);
-            stream->release();
         }
 
         /** Takes the process lock, or counts a deadlock after waiting in vain. */
@@ -283,14 +191,6 @@ namespace nerio::test
         std::atomic<std::thread::id> audioThread {};
         std::atomic<int> foreignCalls { 0 }, deadlockCount { 0 };
 
-        void* module = nullptr;
-        IPluginFactory* factory = nullptr;
-        Vst::IComponent* component = nullptr;
-        Vst::IEditController* controller = nullptr;
-        Vst::IConnectionPoint* componentPoint = nullptr;
-        Vst::IConnectionPoint* controllerPoint = nullptr;
-        Vst::IAudioProcessor* audio = nullptr;
-        std::unique_ptr<EmbeddedEditor> editor;
 
         Vst::ParamID programId = Vst::kNoParamId;
         int32 programSteps = 0;
@@ -307,6 +207,13 @@ namespace nerio::test
         std::multiset<Vst::ParamID> openEdits;
         int editsOutsideAGesture = 0;
         Changes in, out;
+
+        // Last: the plug-in calls the handler while it is set up.
+        LoadedVST3 plugin;
+        Vst::IComponent* const component = plugin.component;
+        Vst::IEditController* const controller = plugin.controller;
+        Vst::IAudioProcessor* const audio = plugin.audio;
+        std::unique_ptr<EmbeddedEditor> editor;
     };
 
     ProtocolHost::ProtocolHost() : impl (std::make_unique<Impl>()) {}

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -14,6 +15,40 @@
 namespace nerio::test::protocol
 {
     using namespace Steinberg;
+
+    inline std::runtime_error failure (const juce::String& what)
+    {
+        return std::runtime_error (what.toStdString());
+    }
+
+    inline void check (bool ok, const char* what)
+    {
+        if (! ok)
+            throw failure (what);
+    }
+
+    /** The built plug-in straight from its shared object: component and
+        controller created, the host's handler given, then the two halves
+        connected and the controller given the component's state, as Ardour
+        does; set up for 48 kHz in blocks of `blockSize` and processing.
+        Released in the reverse order. Throws std::runtime_error with the
+        reason when any step fails. */
+    struct LoadedVST3
+    {
+        LoadedVST3 (Vst::IComponentHandler& handler, int32 blockSize);
+        ~LoadedVST3();
+
+        LoadedVST3 (const LoadedVST3&) = delete;
+        LoadedVST3& operator= (const LoadedVST3&) = delete;
+
+        void* module = nullptr;
+        IPluginFactory* factory = nullptr;
+        Vst::IComponent* component = nullptr;
+        Vst::IEditController* controller = nullptr;
+        Vst::IConnectionPoint* componentPoint = nullptr;
+        Vst::IConnectionPoint* controllerPoint = nullptr;
+        Vst::IAudioProcessor* audio = nullptr;
+    };
 
     /** One parameter's points within a block. */
     class ValueQueue final : public Vst::IParamValueQueue

@@ -154,7 +154,8 @@ TEST (VST3Plugin, SessionWithAProgramReopensWithItsSavedValues)
 
 // A state load or a host edit right after a program from the preset menu, with
 // or without a block between them: what came last holds in the processor and
-// in the host's controls.
+// in the host's controls. The host keeps the values it was told for its next
+// block, after the load.
 TEST (VST3Plugin, WhatFollowsAProgramFromThePresetMenuWins)
 {
     juce::MemoryBlock saved;
@@ -167,6 +168,13 @@ TEST (VST3Plugin, WhatFollowsAProgramFromThePresetMenuWins)
     }
 
     for (const auto window : { Window::closed, Window::open })
+    {
+        // One window for the four cases: it makes the host's thread the
+        // framework's message thread for every instance.
+        std::optional<ProtocolHost> withWindow;
+        if (window == Window::open)
+            withWindow.emplace().openEditor();
+
         for (const bool load : { true, false })
             for (const bool blockBetween : { false, true })
             {
@@ -174,8 +182,6 @@ TEST (VST3Plugin, WhatFollowsAProgramFromThePresetMenuWins)
                                   + (blockBetween ? " after a block" : " at once");
 
                 ProtocolHost host;
-                if (window == Window::open)
-                    host.openEditor();
 
                 host.chooseProgram (38); // "Gate Slam"
                 if (blockBetween)
@@ -202,6 +208,7 @@ TEST (VST3Plugin, WhatFollowsAProgramFromThePresetMenuWins)
                 }
                 expectNoProtocolFault (host, what.toRawUTF8());
             }
+    }
 }
 
 // The host's UI thread choosing programs and loading states while its audio
