@@ -15,7 +15,7 @@ namespace
         // its base interface, which it derives from alone.
         return static_cast<Steinberg::Vst::IComponentHandler*> (object);
     }
-}
+} // namespace
 
 HostControls::~HostControls()
 {

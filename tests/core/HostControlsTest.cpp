@@ -1,7 +1,6 @@
 // How the processor tells a VST3 host's controls of a program the host chose,
 // through the component handler the framework's wrapper hands over.
 
-#include "core/FactoryPrograms.h"
 #include "core/HostControls.h"
 #include "core/NerioReverbAudioProcessor.h"
 #include "core/Parameters.h"
@@ -92,7 +91,7 @@ namespace
         std::thread host (call);
         host.join();
     }
-}
+} // namespace
 
 // The host chooses a program on its own thread: before its call returns, its
 // controls are told every value the program set, each as an edit of its own

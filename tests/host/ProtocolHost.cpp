@@ -35,7 +35,6 @@ namespace
     }
 } // namespace
 
-
 namespace nerio::test
 {
     struct ProtocolHost::Impl final : public Vst::IComponentHandler
@@ -44,8 +43,8 @@ namespace nerio::test
         {
             Vst::ParamID id;
             juce::String name;
-            double shown = 0;        // the host's control
-            double recorded = 0;     // the host's own record of the value
+            double shown = 0;    // the host's control
+            double recorded = 0; // the host's own record of the value
             bool toController = false;
         };
 
@@ -190,7 +189,6 @@ namespace nerio::test
         const std::thread::id uiThread = std::this_thread::get_id();
         std::atomic<std::thread::id> audioThread {};
         std::atomic<int> foreignCalls { 0 }, deadlockCount { 0 };
-
 
         Vst::ParamID programId = Vst::kNoParamId;
         int32 programSteps = 0;

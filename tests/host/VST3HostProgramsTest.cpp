@@ -77,7 +77,7 @@ namespace
         EXPECT_EQ (host.editsOutsideAGesture(), 0) << what << ": performEdit outside beginEdit and endEdit";
         EXPECT_EQ (host.callsFromOtherThreads(), 0) << what << ": the plug-in called its host from a thread of its own";
     }
-}
+} // namespace
 
 // Programs from the host's preset menu: the host's controls and its record of
 // the values show every value the program set, and the processor holds it.
