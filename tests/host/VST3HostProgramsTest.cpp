@@ -1,5 +1,7 @@
 // Factory programs chosen by a host that treats a plug-in as Ardour 7.3 does
-// (see ProtocolHost.h), with the plug-in's window open and closed.
+// (see ProtocolHost.h), with the plug-in's window open and closed. The open
+// window is a real one on the test display, hence the suite's name: these run
+// one at a time beside the tests that send real input.
 
 #include "core/FactoryPrograms.h"
 #include "core/Parameters.h"
@@ -85,7 +87,7 @@ namespace
 // program change announced back inside the host's call made the framework ask
 // the host at once to re-read its values, under the host's own lock; closed,
 // the values reached only the host's record, never its controls.
-TEST (VST3Plugin, ProgramsFromTheHostsPresetMenuReachItsControls)
+TEST (VST3PluginOnScreen, ProgramsFromTheHostsPresetMenuReachItsControls)
 {
     for (const auto window : { Window::closed, Window::open })
     {
@@ -119,7 +121,7 @@ TEST (VST3Plugin, ProgramsFromTheHostsPresetMenuReachItsControls)
 // The saved values stay, in the host's controls and in the processor, also
 // while another instance's window makes the host's thread the framework's
 // message thread.
-TEST (VST3Plugin, SessionWithAProgramReopensWithItsSavedValues)
+TEST (VST3PluginOnScreen, SessionWithAProgramReopensWithItsSavedValues)
 {
     ProtocolHost::Session session;
     juce::String savedDecay;
@@ -156,7 +158,7 @@ TEST (VST3Plugin, SessionWithAProgramReopensWithItsSavedValues)
 // or without a block between them: what came last holds in the processor and
 // in the host's controls. The host keeps the values it was told for its next
 // block, after the load.
-TEST (VST3Plugin, WhatFollowsAProgramFromThePresetMenuWins)
+TEST (VST3PluginOnScreen, WhatFollowsAProgramFromThePresetMenuWins)
 {
     juce::MemoryBlock saved;
     {
@@ -216,7 +218,7 @@ TEST (VST3Plugin, WhatFollowsAProgramFromThePresetMenuWins)
 // reaches the host from another thread, and once both stop a last load holds.
 // Under ThreadSanitizer (see the README) this is the race check of the
 // program announcements through the framework's wrapper.
-TEST (VST3Plugin, ProgramsAndLoadsBesideAutomatedBlocks)
+TEST (VST3PluginOnScreen, ProgramsAndLoadsBesideAutomatedBlocks)
 {
     for (const auto window : { Window::closed, Window::open })
     {
