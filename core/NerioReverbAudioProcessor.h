@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EngineSnapshot.h"
+#include "core/HostControls.h"
 #include "core/ParameterAnnouncer.h"
 #include "engine/ReverbEngine.h"
 #include "presets/Adapter.h"
@@ -12,8 +13,11 @@
 
 /** The audio processor of both deliverables: one per plug-in instance or
     standalone window. Owns the parameter tree, the reverb engine, the A/B
-    comparison slots and the program state. */
-class NerioReverbAudioProcessor : public juce::AudioProcessor
+    comparison slots and the program state. As a VST3 plug-in it also takes
+    the host's component handler, to tell the host's controls of a program the
+    host chose. */
+class NerioReverbAudioProcessor : public juce::AudioProcessor,
+                                  public juce::VST3ClientExtensions
 {
 public:
     NerioReverbAudioProcessor();
@@ -37,12 +41,25 @@ public:
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
+
+    /** A program the host chose (through the VST3 program parameter, on any of
+        its threads). The host knows of the program, so no program change is
+        announced back; its controls are told every value the program set,
+        before this returns, on the calling thread. */
     void setCurrentProgram (int index) override;
+
+    /** A program chosen in the editor's preset box, on the message thread: as
+        setCurrentProgram, then the host is told of the program change. */
+    void chooseProgramInEditor (int index);
+
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The host's component handler, from the framework's VST3 wrapper. */
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     /** Describes this processor to the user-preset library: every parameter
         but bypass is stored, and mix keeps its value on load while the mix
@@ -84,12 +101,22 @@ public:
     std::atomic<bool> mixLock { false };
 
 private:
+    /** Applies a program under the state lock; false when nothing changed.
+        With `chosenByHost` the host's controls are told each value. */
+    bool applyProgram (int index, bool chosenByHost);
+
+    /** After a load: tells the host's controls again of the parameters a
+        program it chose set since the last block. Under the state lock. */
+    void tellHostControlsAfterLoad();
+
     std::atomic<int> currentProgram { 0 };
 
     // Resolved once here, so a block reads the snapshot with plain loads.
     EngineParameterSource parameterSource;
-    // The values of a program chosen on a host thread reach the host with the
-    // next block, as the parameters hold them then.
+    // The values of a program the host chose reach its controls while it
+    // chooses it, and its record of the values with the next block, as the
+    // parameters hold them then.
+    HostControls hostControls;
     ParameterAnnouncer programAnnouncer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerioReverbAudioProcessor)

@@ -60,42 +60,86 @@ int NerioReverbAudioProcessor::getCurrentProgram()
 
 void NerioReverbAudioProcessor::setCurrentProgram (int index)
 {
+    // No program change goes back to the host: it chose the program. Told from
+    // inside its call, the framework's wrapper would at once ask it to re-read
+    // every value (restartComponent), and a host that holds a lock of its own
+    // around the call, which its restartComponent takes too, waits for itself.
+    applyProgram (index, true);
+}
+
+void NerioReverbAudioProcessor::chooseProgramInEditor (int index)
+{
+    // Our own choice, on the message thread and outside any call of the host's:
+    // the wrapper tells the host of the program and has it re-read the values.
+    if (applyProgram (index, false))
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+bool NerioReverbAudioProcessor::applyProgram (int index, bool chosenByHost)
+{
     if (index == currentProgram || index < 0 || index >= getNumPrograms())
-        return;
+        return false;
+
+    // A program is applied whole, and told whole: a state load or an A/B
+    // switch on another thread comes before or after it, never between.
+    const juce::ScopedLock lock (stateLock);
+    currentProgram = index;
+
+    // Program 0 stands for whatever the user has set: only the index changes.
+    if (index == 0)
+        return true;
+
+    const auto& program = factoryPrograms[static_cast<size_t> (index - 1)];
+    const bool keepMix = mixLock;
+
+    if (! chosenByHost)
+    {
+        applyFactoryProgram (apvts, index - 1, keepMix);
+        return true;
+    }
 
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
+    forEachProgramValue (program, keepMix, [&] (const juce::String& id, float plainValue)
     {
-        // A program is applied whole: a state load or an A/B switch on another
-        // thread comes before or after it, never between its values.
-        const juce::ScopedLock lock (stateLock);
-        currentProgram = index;
+        auto* parameter = apvts.getParameter (id);
+        if (parameter == nullptr)
+            return;
 
-        // Program 0 stands for whatever the user has set: only the index changes.
-        if (index > 0)
+        if (onMessageThread)
         {
-            const bool keepMix = mixLock;
-            applyFactoryProgram (apvts, index - 1, keepMix);
-
-            // Off the message thread the host hears of these values from the
-            // next processing block, which must tell it what they are by then.
-            const auto markForTheNextBlock = [this] (const juce::String& id, float)
-            {
-                if (auto* parameter = apvts.getParameter (id))
-                    programAnnouncer.mark (*parameter);
-            };
-
-            if (! onMessageThread)
-                forEachProgramValue (factoryPrograms[static_cast<size_t> (index - 1)], keepMix, markForTheNextBlock);
+            // The host's thread runs the framework's messages (our editor has
+            // attached its run loop): the wrapper tells the host at once, as
+            // an edit of its own, which VST3 wants inside a gesture.
+            parameter->beginChangeGesture();
+            setPlainValueNotifyingHost (*parameter, plainValue);
+            parameter->endChangeGesture();
         }
-    }
+        else
+        {
+            // The wrapper holds the value for the next block, which reaches
+            // the host's record of the values but not its controls.
+            setPlainValueNotifyingHost (*parameter, plainValue);
+            hostControls.tell (*parameter);
+        }
 
-    // Off the message thread the caller is the host, through its program
-    // parameter: it knows. Telling it from here would make the framework's
-    // wrapper ask the host to re-read every value from its own message thread,
-    // before the values have reached the host's controller.
-    if (onMessageThread)
-        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+        programAnnouncer.mark (*parameter, ! onMessageThread);
+    });
+
+    return true;
+}
+
+void NerioReverbAudioProcessor::tellHostControlsAfterLoad()
+{
+    // A host may hold the program's values it was told for its next block and
+    // hand them to the processor then, after this load: the loaded ones follow.
+    programAnnouncer.forEachMarked ([this] (const juce::AudioProcessorParameter& parameter)
+                                    { hostControls.tell (parameter); });
+}
+
+void NerioReverbAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    hostControls.setHandler (handler);
 }
 
 const juce::String NerioReverbAudioProcessor::getProgramName (int index)

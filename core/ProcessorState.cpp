@@ -92,6 +92,7 @@ void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeI
 
         trees.makeLive (usingB ? slotB : slotA);
         engine.requestReset();
+        tellHostControlsAfterLoad();
     }
     else if (xml->getTagName() == parameterTreeType)
     {
@@ -104,6 +105,7 @@ void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeI
         slotB = restored.createCopy();
         usingB = false;
         engine.requestReset();
+        tellHostControlsAfterLoad();
     }
 }
 

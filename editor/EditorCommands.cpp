@@ -87,7 +87,7 @@ void NerioReverbAudioProcessorEditor::presetBoxChanged()
         return;
     }
 
-    reverbProcessor.setCurrentProgram (id - 1);
+    reverbProcessor.chooseProgramInEditor (id - 1);
 }
 
 void NerioReverbAudioProcessorEditor::showOptionsMenu()

@@ -182,34 +182,48 @@ TEST (ProcessorPrograms, NeverTouchesTrimOrBypassAndHonoursTheMixLock)
     EXPECT_FALSE (processor.engine.isResetPending());
 }
 
+// Both routes to a program: the host's (its program parameter), which is never
+// announced back as a program change, and the editor's preset box, which is,
+// once for each change.
 TEST (ProcessorPrograms, UnchangedOrInvalidChoicesChangeNothing)
 {
-    NerioReverbAudioProcessor processor;
-    ProgramChangeCounter host;
-    processor.addListener (&host);
+    for (const bool fromEditor : { false, true })
+    {
+        NerioReverbAudioProcessor processor;
+        ProgramChangeCounter host;
+        processor.addListener (&host);
+        const auto choose = [&] (int index)
+        {
+            if (fromEditor)
+                processor.chooseProgramInEditor (index);
+            else
+                processor.setCurrentProgram (index);
+        };
+        const int perChange = fromEditor ? 1 : 0;
 
-    processor.setCurrentProgram (5);
-    EXPECT_EQ (host.count, 1);
-    setPlainValue (processor, ParameterIds::decay, 9.0f);
-    const auto edited = allPlainValues (processor);
+        choose (5);
+        EXPECT_EQ (host.count, perChange);
+        setPlainValue (processor, ParameterIds::decay, 9.0f);
+        const auto edited = allPlainValues (processor);
 
-    processor.setCurrentProgram (5);    // the current program again
-    processor.setCurrentProgram (44);
-    processor.setCurrentProgram (-1);
-    NerioReverbAudioProcessor::applyFactoryProgram (processor.apvts, -1, false);
-    NerioReverbAudioProcessor::applyFactoryProgram (processor.apvts, 43, false);
+        choose (5); // the current program again
+        choose (44);
+        choose (-1);
+        NerioReverbAudioProcessor::applyFactoryProgram (processor.apvts, -1, false);
+        NerioReverbAudioProcessor::applyFactoryProgram (processor.apvts, 43, false);
 
-    EXPECT_EQ (allPlainValues (processor), edited);
-    EXPECT_EQ (processor.getCurrentProgram(), 5);
-    EXPECT_EQ (host.count, 1);
+        EXPECT_EQ (allPlainValues (processor), edited);
+        EXPECT_EQ (processor.getCurrentProgram(), 5);
+        EXPECT_EQ (host.count, perChange);
 
-    // Program 0 only moves the index: the values program 5 left stay.
-    processor.setCurrentProgram (0);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (allPlainValues (processor), edited);
-    EXPECT_EQ (host.count, 2);
+        // Program 0 only moves the index: the values program 5 left stay.
+        choose (0);
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (allPlainValues (processor), edited);
+        EXPECT_EQ (host.count, 2 * perChange);
 
-    processor.removeListener (&host);
+        processor.removeListener (&host);
+    }
 }
 
 // A program chosen on a thread that is not the message thread (a host's UI

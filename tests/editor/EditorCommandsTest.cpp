@@ -194,6 +194,27 @@ namespace
         EXPECT_EQ (processor->getCurrentProgram(), 0);
     }
 
+    // A program from our own preset box is news to the host: it hears of the
+    // program change (a program the host chose itself is not announced back).
+    TEST_F (EditorCommands, AProgramFromThePresetBoxIsAnnouncedToTheHost)
+    {
+        struct Host final : juce::AudioProcessorListener
+        {
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+            {
+                programChanges += details.programChanged ? 1 : 0;
+            }
+            int programChanges = 0;
+        } host;
+
+        processor->addListener (&host);
+        choose (6);
+        EXPECT_EQ (processor->getCurrentProgram(), 5);
+        EXPECT_EQ (host.programChanges, 1);
+        processor->removeListener (&host);
+    }
+
     /** Real keys on the test display: the shortcuts from the keyboard, and
         none of them while a value box takes the typing. */
     class EditorKeysOnScreen : public EditorCommands

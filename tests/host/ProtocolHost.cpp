@@ -2,119 +2,32 @@
 // carries and defined where the framework's own VST3 host is compiled into
 // this test program.
 #include "host/ProtocolHost.h"
+#include "host/EmbeddedEditor.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
-#include <dlfcn.h>
+#include "host/ProtocolParts.h"
 
 #include <atomic>
-#include <cstring>
-#include <map>
+#include <chrono>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace
 {
     using namespace Steinberg;
+    using nerio::test::protocol::Changes;
+    using nerio::test::protocol::check;
+    using nerio::test::protocol::failure;
+    using nerio::test::protocol::LoadedVST3;
+    using nerio::test::protocol::ProcessLock;
 
-    std::runtime_error failure (const juce::String& what)
-    {
-        return std::runtime_error (what.toStdString());
-    }
-
-    void check (bool ok, const char* what)
-    {
-        if (! ok)
-            throw failure (what);
-    }
-
-    /** One parameter's points within a block. */
-    class ValueQueue final : public Vst::IParamValueQueue
-    {
-    public:
-        explicit ValueQueue (Vst::ParamID idIn) : id (idIn) {}
-
-        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-        int32 PLUGIN_API getPointCount() override { return static_cast<int32> (points.size()); }
-
-        tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
-        {
-            if (index < 0 || index >= getPointCount())
-                return kResultFalse;
-            std::tie (offset, value) = points[static_cast<size_t> (index)];
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
-        {
-            index = getPointCount();
-            points.emplace_back (offset, value);
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-
-    private:
-        Vst::ParamID id;
-        std::vector<std::pair<int32, Vst::ParamValue>> points;
-    };
-
-    /** The parameter changes of one block, in or out. */
-    class Changes final : public Vst::IParameterChanges
-    {
-    public:
-        int32 PLUGIN_API getParameterCount() override { return static_cast<int32> (queues.size()); }
-
-        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
-        {
-            return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t> (index)].get() : nullptr;
-        }
-
-        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
-        {
-            for (size_t i = 0; i < queues.size(); ++i)
-                if (queues[i]->getParameterId() == id)
-                {
-                    index = static_cast<int32> (i);
-                    return queues[i].get();
-                }
-
-            index = getParameterCount();
-            queues.push_back (std::make_unique<ValueQueue> (id));
-            return queues.back().get();
-        }
-
-        tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-
-        void clear() { queues.clear(); }
-
-    private:
-        std::vector<std::unique_ptr<ValueQueue>> queues;
-    };
-
-    template <typename Interface>
-    Interface* queried (FUnknown* object)
-    {
-        void* result = nullptr;
-        if (object == nullptr || object->queryInterface (Interface::iid, &result) != kResultOk)
-            return nullptr;
-        return static_cast<Interface*> (result);
-    }
+    constexpr std::chrono::milliseconds deadlockPatience { 2000 };
 
     juce::String fromString128 (const Vst::String128 text)
     {
@@ -130,93 +43,32 @@ namespace nerio::test
         {
             Vst::ParamID id;
             juce::String name;
-            double shown;
+            double shown = 0;    // the host's control
+            double recorded = 0; // the host's own record of the value
             bool toController = false;
         };
 
-        Impl()
+        Impl() : plugin (*this, blockSize)
         {
-            juce::File library;
-            for (const auto& file : juce::File (NERIO_VST3_BINARY_DIR).findChildFiles (juce::File::findFiles, false, "*.so"))
-                library = file;
-
-            module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-            check (module != nullptr, "cannot open the plug-in's library");
-
-            using Entry = bool (*) (void*);
-            using GetFactory = IPluginFactory* (*) ();
-            auto* entry = reinterpret_cast<Entry> (dlsym (module, "ModuleEntry"));
-            auto* getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
-            check (entry != nullptr && getFactory != nullptr && entry (module), "the library is no VST3 module");
-
-            factory = getFactory();
-            check (factory != nullptr, "no plug-in factory");
-
-            for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-            {
-                PClassInfo info {};
-                if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                    factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-            }
-            check (component != nullptr && component->initialize (nullptr) == kResultOk, "no component");
-
-            TUID controllerClass {};
-            check (component->getControllerClassId (controllerClass) == kResultOk
-                       && factory->createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) == kResultOk
-                       && controller->initialize (nullptr) == kResultOk,
-                   "no controller");
-
-            // As Ardour: the handler first, then the two halves connected.
-            controller->setComponentHandler (this);
-            componentPoint = queried<Vst::IConnectionPoint> (component);
-            controllerPoint = queried<Vst::IConnectionPoint> (controller);
-            check (componentPoint != nullptr && controllerPoint != nullptr, "no connection points");
-            componentPoint->connect (controllerPoint);
-            controllerPoint->connect (componentPoint);
-
-            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+            auto& controller = *plugin.controller;
+            for (int32 i = 0; i < controller.getParameterCount(); ++i)
             {
                 Vst::ParameterInfo info {};
-                controller->getParameterInfo (i, info);
+                controller.getParameterInfo (i, info);
                 if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
                 {
                     programId = info.id;
                     programSteps = info.stepCount;
                     continue;
                 }
-                controls.push_back ({ info.id, fromString128 (info.title), info.defaultNormalizedValue });
+                const auto value = controller.getParamNormalized (info.id);
+                controls.push_back ({ info.id, fromString128 (info.title), value, value });
             }
-
-            synchroniseController();
-            rereadControls();
-
-            audio = queried<Vst::IAudioProcessor> (component);
-            check (audio != nullptr, "no audio processor");
-            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
-            check (audio->setupProcessing (setup) == kResultOk, "processing setup refused");
-            component->setActive (true);
-            audio->setProcessing (true);
         }
 
         ~Impl()
         {
-            audio->setProcessing (false);
-            component->setActive (false);
-            audio->release();
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-            componentPoint->release();
-            controllerPoint->release();
-            controller->setComponentHandler (nullptr);
-            controller->terminate();
-            controller->release();
-            component->terminate();
-            component->release();
-            factory->release();
-
-            if (auto* exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-            // The library stays open until the test program ends.
+            editor.reset();
         }
 
         Control& control (const juce::String& name)
@@ -227,17 +79,18 @@ namespace nerio::test
             throw failure ("no control named " + name);
         }
 
-        void synchroniseController()
+        /** Takes the process lock, or counts a deadlock after waiting in vain. */
+        bool enterProcessLock()
         {
-            auto* stream = new MemoryStream();
-            component->getState (stream);
-            stream->seek (0, IBStream::kIBSeekSet, nullptr);
-            controller->setComponentState (stream);
-            stream->release();
+            if (processLock.enterWithin (deadlockPatience))
+                return true;
+            ++deadlockCount;
+            return false;
         }
 
-        /** Every control from the controller; a changed one goes to the processor too. */
-        void rereadControls()
+        /** Ardour's update_shadow_data: the record re-read from the controller;
+            a value that differs goes to the processor and moves the control. */
+        void rereadRecord()
         {
             std::vector<Vst::ParamValue> values;
             for (const auto& c : controls)
@@ -247,12 +100,21 @@ namespace nerio::test
             for (size_t i = 0; i < controls.size(); ++i)
             {
                 auto& c = controls[i];
-                if (values[i] != c.shown)
+                if (values[i] != c.recorded)
                 {
-                    c.shown = values[i];
-                    pending[c.id] = values[i];
+                    c.recorded = c.shown = values[i];
+                    toProcessor.emplace_back (c.id, values[i]);
                 }
             }
+        }
+
+        /** A value the host sets on its own (Ardour's set_parameter): into the
+            record, and to the processor with the next block. Under `mutex`. */
+        void setFromHost (Control& c, double value, bool queued)
+        {
+            c.recorded = value;
+            c.toController = true;
+            (queued ? queue : toProcessor).emplace_back (c.id, value);
         }
 
         void noteCall()
@@ -262,9 +124,11 @@ namespace nerio::test
         }
 
         // What the plug-in calls on its host.
-        tresult PLUGIN_API beginEdit (Vst::ParamID) override
+        tresult PLUGIN_API beginEdit (Vst::ParamID id) override
         {
             noteCall();
+            const std::scoped_lock lock (mutex);
+            openEdits.insert (id);
             return kResultOk;
         }
 
@@ -272,26 +136,38 @@ namespace nerio::test
         {
             noteCall();
             const std::scoped_lock lock (mutex);
+            if (openEdits.count (id) == 0)
+                ++editsOutsideAGesture;
+
             for (auto& c : controls)
                 if (c.id == id)
                 {
                     c.shown = value;
-                    pending[id] = value;
+                    setFromHost (c, value, true);
                 }
             return kResultOk;
         }
 
-        tresult PLUGIN_API endEdit (Vst::ParamID) override
+        tresult PLUGIN_API endEdit (Vst::ParamID id) override
         {
             noteCall();
+            const std::scoped_lock lock (mutex);
+            if (const auto open = openEdits.find (id); open != openEdits.end())
+                openEdits.erase (open);
             return kResultOk;
         }
 
         tresult PLUGIN_API restartComponent (int32 flags) override
         {
             noteCall();
+            const bool takesLock = (flags & (Vst::kReloadComponent | Vst::kParamValuesChanged | Vst::kLatencyChanged)) != 0;
+            const bool locked = takesLock && std::this_thread::get_id() != audioThread.load() && enterProcessLock();
+
             if ((flags & Vst::kParamValuesChanged) != 0)
-                rereadControls();
+                rereadRecord();
+
+            if (locked)
+                processLock.exit();
             return kResultOk;
         }
 
@@ -311,38 +187,62 @@ namespace nerio::test
         static constexpr int32 blockSize = 256;
 
         const std::thread::id uiThread = std::this_thread::get_id();
-        std::atomic<int> foreignCalls { 0 };
-
-        void* module = nullptr;
-        IPluginFactory* factory = nullptr;
-        Vst::IComponent* component = nullptr;
-        Vst::IEditController* controller = nullptr;
-        Vst::IConnectionPoint* componentPoint = nullptr;
-        Vst::IConnectionPoint* controllerPoint = nullptr;
-        Vst::IAudioProcessor* audio = nullptr;
+        std::atomic<std::thread::id> audioThread {};
+        std::atomic<int> foreignCalls { 0 }, deadlockCount { 0 };
 
         Vst::ParamID programId = Vst::kNoParamId;
         int32 programSteps = 0;
-        // The controls and the changes waiting for the next block, shared by
-        // the UI thread, the audio thread and whatever thread calls the host.
+        int lastProgram = -1;
+        ProcessLock processLock;
+
+        // The controls and the values on their way, shared by the UI thread,
+        // the audio thread and whatever thread calls the host. `toProcessor`
+        // is Ardour's list for the next block; `queue` its lock-free queue,
+        // which the next block reads into that list first.
         std::mutex mutex;
         std::vector<Control> controls;
-        std::map<Vst::ParamID, Vst::ParamValue> pending;
+        std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> toProcessor, queue;
+        std::multiset<Vst::ParamID> openEdits;
+        int editsOutsideAGesture = 0;
         Changes in, out;
+
+        // Last: the plug-in calls the handler while it is set up.
+        LoadedVST3 plugin;
+        Vst::IComponent* const component = plugin.component;
+        Vst::IEditController* const controller = plugin.controller;
+        Vst::IAudioProcessor* const audio = plugin.audio;
+        std::unique_ptr<EmbeddedEditor> editor;
     };
 
     ProtocolHost::ProtocolHost() : impl (std::make_unique<Impl>()) {}
     ProtocolHost::~ProtocolHost() = default;
 
+    void ProtocolHost::openEditor()
+    {
+        impl->editor = std::make_unique<EmbeddedEditor> (*impl->controller);
+        impl->editor->runFor (50);
+    }
+
+    void ProtocolHost::closeEditor()
+    {
+        impl->editor.reset();
+    }
+
     void ProtocolHost::chooseProgram (int index)
     {
-        check (impl->programId != Vst::kNoParamId, "no program parameter");
-        const auto value = static_cast<double> (index) / impl->programSteps;
+        auto& i = *impl;
+        check (i.programId != Vst::kNoParamId, "no program parameter");
+        const auto value = static_cast<double> (index) / i.programSteps;
+
+        const bool locked = i.enterProcessLock();
         {
-            const std::scoped_lock lock (impl->mutex);
-            impl->pending[impl->programId] = value;
+            const std::scoped_lock lock (i.mutex);
+            i.toProcessor.emplace_back (i.programId, value);
+            i.lastProgram = index;
         }
-        impl->controller->setParamNormalized (impl->programId, value);
+        i.controller->setParamNormalized (i.programId, value);
+        if (locked)
+            i.processLock.exit();
     }
 
     void ProtocolHost::setControl (const juce::String& name, double normalised)
@@ -350,23 +250,30 @@ namespace nerio::test
         const std::scoped_lock lock (impl->mutex);
         auto& c = impl->control (name);
         c.shown = normalised;
-        c.toController = true;
-        impl->pending[c.id] = normalised;
+        impl->setFromHost (c, normalised, true);
     }
 
     void ProtocolHost::processBlock()
     {
         auto& i = *impl;
+        if (! i.processLock.tryEnter())
+            return;
+
+        i.audioThread = std::this_thread::get_id();
         i.in.clear();
         i.out.clear();
         {
             const std::scoped_lock lock (i.mutex);
-            for (const auto& [id, value] : i.pending)
+            for (const auto& [id, value] : std::exchange (i.queue, {}))
+                for (auto& c : i.controls)
+                    if (c.id == id)
+                        i.setFromHost (c, value, false);
+
+            for (const auto& [id, value] : std::exchange (i.toProcessor, {}))
             {
                 int32 index = 0;
                 i.in.addParameterData (id, index)->addPoint (0, value, index);
             }
-            i.pending.clear();
         }
 
         std::vector<float> left (static_cast<size_t> (Impl::blockSize)), right (left.size());
@@ -386,37 +293,54 @@ namespace nerio::test
         data.outputParameterChanges = &i.out;
         i.audio->process (data);
 
-        // As Ardour: the last point of each reported change is what the control
-        // shows, and the controller hears of it from the UI thread later.
-        const std::scoped_lock lock (i.mutex);
-        for (int32 q = 0; q < i.out.getParameterCount(); ++q)
         {
-            auto* queue = i.out.getParameterData (q);
-            int32 offset = 0;
-            Vst::ParamValue value = 0;
-            if (queue->getPoint (queue->getPointCount() - 1, offset, value) != kResultTrue)
-                continue;
-            for (auto& c : i.controls)
-                if (c.id == queue->getParameterId() && c.shown != value)
-                {
-                    c.shown = value;
-                    c.toController = true;
-                }
+            // The last point of each reported change goes into the record only.
+            const std::scoped_lock lock (i.mutex);
+            for (int32 q = 0; q < i.out.getParameterCount(); ++q)
+            {
+                auto* queue = i.out.getParameterData (q);
+                int32 offset = 0;
+                Vst::ParamValue value = 0;
+                if (queue->getPoint (queue->getPointCount() - 1, offset, value) != kResultTrue)
+                    continue;
+                for (auto& c : i.controls)
+                    if (c.id == queue->getParameterId() && c.recorded != value)
+                    {
+                        c.recorded = value;
+                        c.toController = true;
+                    }
+            }
         }
+
+        i.audioThread = std::thread::id {};
+        i.processLock.exit();
     }
 
     void ProtocolHost::attendToControls()
     {
+        if (impl->editor != nullptr)
+            impl->editor->runFor (20);
+
         std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> toController;
         {
             const std::scoped_lock lock (impl->mutex);
             for (auto& c : impl->controls)
                 if (std::exchange (c.toController, false))
-                    toController.emplace_back (c.id, c.shown);
+                    toController.emplace_back (c.id, c.recorded);
         }
 
         for (const auto& [id, value] : toController)
             impl->controller->setParamNormalized (id, value);
+    }
+
+    void ProtocolHost::loadState (const juce::MemoryBlock& state)
+    {
+        auto* stream = new MemoryStream (const_cast<void*> (state.getData()), static_cast<TSize> (state.getSize()));
+        impl->component->setState (stream);
+        stream->seek (0, IBStream::kIBSeekSet, nullptr);
+        impl->controller->setComponentState (stream);
+        stream->release();
+        impl->rereadRecord();
     }
 
     juce::MemoryBlock ProtocolHost::saveState()
@@ -428,14 +352,38 @@ namespace nerio::test
         return state;
     }
 
-    void ProtocolHost::loadState (const juce::MemoryBlock& state)
+    ProtocolHost::Session ProtocolHost::saveSession()
     {
-        auto* stream = new MemoryStream (const_cast<void*> (state.getData()), static_cast<TSize> (state.getSize()));
-        impl->component->setState (stream);
-        stream->seek (0, IBStream::kIBSeekSet, nullptr);
-        impl->controller->setComponentState (stream);
-        stream->release();
-        impl->rereadControls();
+        Session session;
+        {
+            const std::scoped_lock lock (impl->mutex);
+            session.program = impl->lastProgram;
+            for (const auto& c : impl->controls)
+            {
+                session.controls.emplace_back (c.name, c.shown);
+                session.values.emplace_back (c.name, c.recorded);
+            }
+        }
+        session.state = saveState();
+        return session;
+    }
+
+    void ProtocolHost::reopenSession (const Session& session)
+    {
+        auto& i = *impl;
+        for (const auto& [name, value] : session.controls)
+            setControl (name, value);
+
+        if (session.program >= 0)
+            i.controller->setParamNormalized (i.programId, static_cast<double> (session.program) / i.programSteps);
+
+        {
+            const std::scoped_lock lock (i.mutex);
+            for (const auto& [name, value] : session.values)
+                i.setFromHost (i.control (name), value, false);
+        }
+
+        loadState (session.state);
     }
 
     juce::String ProtocolHost::shownText (const juce::String& name) const
@@ -447,6 +395,12 @@ namespace nerio::test
     {
         const std::scoped_lock lock (impl->mutex);
         return impl->control (name).shown;
+    }
+
+    double ProtocolHost::recordedValue (const juce::String& name) const
+    {
+        const std::scoped_lock lock (impl->mutex);
+        return impl->control (name).recorded;
     }
 
     juce::String ProtocolHost::textFor (const juce::String& name, double normalised) const
@@ -467,4 +421,11 @@ namespace nerio::test
     }
 
     int ProtocolHost::callsFromOtherThreads() const noexcept { return impl->foreignCalls; }
+    int ProtocolHost::deadlocks() const noexcept { return impl->deadlockCount; }
+
+    int ProtocolHost::editsOutsideAGesture() const noexcept
+    {
+        const std::scoped_lock lock (impl->mutex);
+        return impl->editsOutsideAGesture;
+    }
 } // namespace nerio::test

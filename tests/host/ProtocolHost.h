@@ -3,24 +3,42 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace nerio::test
 {
-    /** The built VST3 plug-in driven straight through the VST3 interfaces, by a
-        host that treats parameter values the way Ardour's does: its controls
-        show the last value it set, the plug-in reported with performEdit or with
-        the output parameter changes of a block, or read from the controller when
-        asked to re-read them (a re-read that differs from the control is sent
-        back to the processor); values a block reported go to the controller
-        from the host's UI thread when it next attends to its controls.
+    /** The built VST3 plug-in driven straight through the VST3 interfaces by a
+        host that does what Ardour 7.3 (libs/ardour/vst3_plugin.cc) does:
 
-        The framework's own host classes read no output parameter changes; this
-        host is for what reaches a host that does. The thread that creates it is
-        the host's UI thread; blocks may be processed on it or on one audio
-        thread beside it. Every call the plug-in makes into the host is checked
-        for the thread it arrives on. Messages the plug-in sends on its own
-        thread arrive while the host waits. */
+        - It keeps three things per parameter: its controls (what its mixer
+          strip, automation lanes and saved session show), its own record of
+          the values, and the values waiting for the next block.
+        - A plug-in's performEdit moves the control, writes the record and
+          sends the value to the processor with the next block. Output
+          parameter changes of a block go into the record alone. The record
+          reaches the controller only when its UI thread attends to the
+          controls (the timer of an open plug-in window, the generic editor).
+        - restartComponent (kParamValuesChanged) re-reads the controller into
+          the record; a value that differs is sent to the processor and moves
+          the control.
+        - Its process lock is a plain, non-recursive mutex. The preset menu
+          holds it while it sets the program parameter on the controller;
+          restartComponent takes it for kParamValuesChanged, kLatencyChanged
+          and kReloadComponent (except on the audio thread); a block only
+          tries it and is skipped while it is busy. Where Ardour would wait
+          for itself for ever, this host waits two seconds, counts a deadlock
+          and goes on without the lock.
+        - A session reopens in Ardour's order: the saved controls, the program
+          set on the controller, the saved values for the next block, then the
+          saved state.
+
+        The thread that creates it is the host's UI thread; blocks may run on
+        it or on one audio thread beside it. With the plug-in's window open
+        (openEditor) the UI thread is the plug-in framework's message thread,
+        as in Ardour; closed, the framework runs its messages on a thread of
+        its own. Every call the plug-in makes into the host is checked for the
+        thread it arrives on and, for performEdit, for an open beginEdit. */
     class ProtocolHost
     {
     public:
@@ -30,33 +48,56 @@ namespace nerio::test
         ProtocolHost (const ProtocolHost&) = delete;
         ProtocolHost& operator= (const ProtocolHost&) = delete;
 
-        /** Chooses a program from the host's UI thread, as a host's preset menu
-            does: through the controller's program parameter, and to the
-            processor with the next block. */
+        /** Opens and closes the plug-in's window, embedded in one of the
+            host's; the host's loop runs only in attendToControls. */
+        void openEditor();
+        void closeEditor();
+
+        /** Chooses a factory program from the host's preset menu, as Ardour's
+            load_preset does: under the process lock, the program queued for
+            the next block and set on the controller's program parameter. */
         void chooseProgram (int index);
 
-        /** Sets one control by display name, as the host's automation does. */
+        /** The user or the host's automation moves a control (by display name). */
         void setControl (const juce::String& name, double normalised);
 
-        /** One block of silence, with the host's pending changes in and the
-            plug-in's reported changes out. */
+        /** One block of silence on the calling thread (the host's audio
+            thread), as Ardour runs one; skipped while the process lock is held. */
         void processBlock();
 
-        /** The host's UI thread attending to its controls: values that blocks
-            reported go to the controller. */
+        /** The host's UI thread attending to its controls: recorded values
+            that changed since go to the controller; with the window open the
+            host's loop runs for a moment too. */
         void attendToControls();
 
-        /** The host's saved state of the plug-in and loading it back, as a
-            session save and reopen do (component, then controller, then the
-            controls re-read). */
-        juce::MemoryBlock saveState();
+        /** Loads a state the way Ardour loads a chunk (a session's or a VST3
+            preset's): component, controller, then the record re-read. */
         void loadState (const juce::MemoryBlock& state);
+
+        /** The plug-in's component state, as the host saves it. */
+        juce::MemoryBlock saveState();
+
+        /** What Ardour keeps of the plug-in in a session. */
+        struct Session
+        {
+            int program = -1; // the last preset chosen from the menu
+            std::vector<std::pair<juce::String, double>> controls, values;
+            juce::MemoryBlock state;
+        };
+
+        Session saveSession();
+
+        /** Reopens a saved session in this (fresh) host, in Ardour's order. */
+        void reopenSession (const Session& session);
 
         /** What the control with this display name shows, as the plug-in's text. */
         juce::String shownText (const juce::String& name) const;
 
         /** The control's normalised value. */
         double shownValue (const juce::String& name) const;
+
+        /** The host's own record of the value. */
+        double recordedValue (const juce::String& name) const;
 
         /** The plug-in's own text for a normalised value of this control. */
         juce::String textFor (const juce::String& name, double normalised) const;
@@ -66,6 +107,12 @@ namespace nerio::test
 
         /** Calls into the host that came on a thread other than its UI thread. */
         int callsFromOtherThreads() const noexcept;
+
+        /** Times the host waited for its own process lock. */
+        int deadlocks() const noexcept;
+
+        /** performEdit calls outside a beginEdit and endEdit of their parameter. */
+        int editsOutsideAGesture() const noexcept;
 
         struct Impl;
 

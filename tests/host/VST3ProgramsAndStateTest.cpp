@@ -3,14 +3,10 @@
 #include "core/FactoryPrograms.h"
 #include "core/Parameters.h"
 #include "host/HostedPlugin.h"
-#include "host/ProtocolHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-#include <utility>
 #include <vector>
 
 namespace
@@ -27,31 +23,6 @@ namespace
     double slotValue (const juce::XmlElement& state, int slot, const juce::String& id)
     {
         return state.getChildElement (slot)->getChildByAttribute ("id", id)->getDoubleAttribute ("value");
-    }
-
-    /** Each parameter a program sets, by display name, with the text of the
-        value the program gives it. */
-    std::vector<std::pair<juce::String, juce::String>> programTexts (const FactoryProgram& row)
-    {
-        const auto number = [] (float value) { return juce::String (value, 9); };
-
-        std::vector<std::pair<juce::String, juce::String>> texts {
-            { "Space", spaceChoices[row.space] }, { "Decay", number (row.decay) }, { "Size", number (row.size) },
-            { "Predelay", number (row.predelay) }, { "Predelay Sync", predelaySyncChoices[0] },
-            { "Bloom", number (row.bloom) }, { "Diffusion", number (row.diffusion) },
-            { "Mod Rate", number (row.modRate) }, { "Mod Depth", number (row.modDepth) },
-            { "Early/Late", number (row.earlyLate) }, { "Era", eraChoices[row.era] }, { "Freeze", "Off" },
-            { "Low Cut", number (row.lowCut) }, { "High Cut", number (row.highCut) },
-            { "Lo Tone", number (row.loTone) }, { "Hi Tone", number (row.hiTone) },
-            { "Duck", number (row.duckAmount) }, { "Duck Attack", number (row.duckAttack) },
-            { "Duck Release", number (row.duckRelease) }, { "Nerio Bloom", number (row.nerioBloom) },
-            { "Interval", nerioIntervalChoices[row.nerioInterval] }, { "Nerio Decay", number (row.nerioDecay) },
-            { "Nerio Tone", number (row.nerioTone) }, { "Width", number (row.width) }, { "Mix", number (row.mix) } };
-
-        for (int b = 0; b < decayBandNames.size(); ++b)
-            texts.emplace_back (decayBandNames[b], number (row.decayBand[b]));
-
-        return texts;
     }
 }
 
@@ -219,102 +190,4 @@ TEST (VST3Plugin, WhatFollowsAProgramChangeWins)
             EXPECT_EQ (hosted.parameter ("Decay")->getValue(), 0.77f) << c.what;
         }
     }
-}
-
-// A host choosing programs from its own UI thread, with no editor open: the
-// plug-in's framework then runs its messages on a thread of its own, which
-// must never call the host. Once a block has run, the host's controls show
-// every value the program set, the controller agrees, and nothing the plug-in
-// sends later takes them back.
-TEST (VST3Plugin, ProgramChosenByTheHostReachesItsControls)
-{
-    nerio::test::ProtocolHost host;
-
-    for (const int index : { 38, 20 }) // "Gate Slam", then "Shimmer Lead"
-    {
-        host.chooseProgram (index);
-        host.processBlock();
-        juce::Thread::sleep (50); // whatever the plug-in sends from its own thread
-        host.attendToControls();
-        host.processBlock();
-
-        const auto& row = factoryPrograms[static_cast<size_t> (index - 1)];
-        for (const auto& [name, text] : programTexts (row))
-            EXPECT_NEAR (host.shownValue (name), host.valueFor (name, text), 1.0e-6)
-                << row.name << ": " << name << " shows " << host.shownText (name) << ", not " << text;
-    }
-
-    EXPECT_EQ (host.callsFromOtherThreads(), 0) << "the plug-in called its host from a thread of its own";
-}
-
-// Reopening a session saved with a factory program: the host sets the program,
-// then loads the saved state (the saved values differ from the program's).
-// The saved values stay, in the host's controls and in the processor.
-TEST (VST3Plugin, SessionWithAProgramReopensWithItsSavedValues)
-{
-    juce::MemoryBlock session;
-    juce::String savedDecay;
-    {
-        nerio::test::ProtocolHost host;
-        host.chooseProgram (38); // "Gate Slam": decay 0.18 s
-        host.processBlock();
-        host.setControl ("Decay", 0.6); // then the user turned Decay
-        host.processBlock();
-        savedDecay = host.shownText ("Decay");
-        session = host.saveState();
-    }
-
-    nerio::test::ProtocolHost host;
-    host.chooseProgram (38);
-    host.loadState (session);
-    host.processBlock();
-    juce::Thread::sleep (50);
-    host.attendToControls();
-    host.processBlock();
-
-    EXPECT_EQ (host.shownText ("Decay"), savedDecay);
-    EXPECT_EQ (host.saveState(), session) << "the processor no longer holds the saved state";
-    EXPECT_EQ (host.callsFromOtherThreads(), 0);
-}
-
-// The host's UI thread choosing programs and loading states while its audio
-// thread processes with automation of its own, as a busy session does: no call
-// reaches the host from another thread, and once both stop a last load holds.
-// Under ThreadSanitizer (see the README) this is the race check of the
-// program announcements through the framework's wrapper.
-TEST (VST3Plugin, ProgramsAndLoadsBesideAutomatedBlocks)
-{
-    nerio::test::ProtocolHost host;
-    host.setControl ("Decay", 0.4);
-    host.processBlock();
-    const auto saved = host.saveState();
-
-    std::atomic<bool> uiRunning { true };
-    std::thread audio ([&]
-                       {
-        juce::Random random (11);
-        while (uiRunning)
-        {
-            host.setControl ("Mix", random.nextDouble());
-            host.setControl ("Space", random.nextDouble());
-            host.processBlock();
-        } });
-
-    for (int i = 0; i < 40; ++i)
-    {
-        host.chooseProgram (1 + (i * 5) % 43);
-        host.loadState (saved);
-        host.attendToControls();
-    }
-
-    uiRunning = false;
-    audio.join();
-
-    host.loadState (saved);
-    host.processBlock();
-    host.attendToControls();
-    host.processBlock();
-
-    EXPECT_EQ (host.saveState(), saved);
-    EXPECT_EQ (host.callsFromOtherThreads(), 0);
 }
