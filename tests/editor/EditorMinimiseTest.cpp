@@ -122,6 +122,47 @@ namespace
                 << "restored: polling " << (int) updates.isPolling() << ", waiting samples " << ring.available();
         }
 
+        /** Withdraws the top-level window and destroys its frame, then frames
+            and maps it again and hands it the focus, many times, with the
+            editor taking the focus with a click now and then. The window
+            manager focuses the window, then (once the editor has seen that)
+            asks it to take the focus, as it does where the window lists that
+            protocol. */
+        void withdrawAndRemapManyTimes (::Window topLevel)
+        {
+            const ProcessErrorHandler handler;
+            ProcessErrorHandler::errors = 0;
+            nerio::test::RealInput input;
+            ASSERT_TRUE (refreshes());
+
+            auto& updates = *editor->getUpdateNoticeHost();
+            auto focusLeftOnFrame = 0;
+            for (int i = 0; i < 40; ++i)
+            {
+                if (i % 4 == 0)
+                    input.click (editor->localPointToGlobal (juce::Point<int> (4, 4))); // the editor takes the focus
+
+                focusLeftOnFrame += windowManager.withdraw (topLevel) ? 1 : 0;
+                nerio::test::pumpMessages (i % 3);
+                windowManager.manage (topLevel);
+                windowManager.focus (topLevel);
+                nerio::test::pumpMessages (10); // the editor sees its window focused
+                windowManager.askToTakeFocus (topLevel);
+                nerio::test::pumpMessages (i % 5);
+            }
+
+            EXPECT_TRUE (refreshes()) << "shown at the end";
+            EXPECT_TRUE (updates.isPolling());
+            windowManager.withdraw (topLevel);
+            EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                                 { return ! updates.isPolling(); },
+                                                 patienceMs))
+                << "withdrawn at the end";
+
+            EXPECT_EQ (focusLeftOnFrame, 0) << "the focus fell back to a frame being destroyed";
+            EXPECT_EQ (ProcessErrorHandler::errors, 0) << "last failed request: " << ProcessErrorHandler::lastRequest;
+        }
+
         nerio::test::WindowManagerStandIn windowManager;
         juce::Component frame;
         std::unique_ptr<nerio::test::DesktopWindow> window;
@@ -157,38 +198,27 @@ namespace
         // the editor's watch reads it, and the editor has the focus: no error
         // reaches the process's handler, and the editor follows every change.
         ASSERT_TRUE (windowManager.isAvailable());
-        const ProcessErrorHandler handler;
-        ProcessErrorHandler::errors = 0;
-        nerio::test::RealInput input;
         const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
         windowManager.manage (host);
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
         editor->setVisible (true);
-        ASSERT_TRUE (refreshes());
 
-        auto& updates = *editor->getUpdateNoticeHost();
-        auto focusLeftOnFrame = 0;
-        for (int i = 0; i < 40; ++i)
-        {
-            if (i % 4 == 0)
-                input.click (editor->localPointToGlobal (juce::Point<int> (4, 4))); // the editor takes the focus
+        withdrawAndRemapManyTimes (host);
+    }
 
-            focusLeftOnFrame += windowManager.withdraw (host) ? 1 : 0;
-            nerio::test::pumpMessages (i % 3);
-            windowManager.manage (host);
-            nerio::test::pumpMessages (i % 5);
-        }
+    TEST_F (EditorMinimiseOnScreen, AWindowManagerWithdrawingAndRemappingTheFrameOfAWindowOfItsOwn)
+    {
+        // As above for the editor's own top-level window, which the window
+        // manager also asks to take the focus each time it maps it.
+        ASSERT_TRUE (windowManager.isAvailable());
+        frame.setSize (editor->getWidth(), editor->getHeight());
+        frame.addAndMakeVisible (*editor);
+        window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
+        ASSERT_NE (frame.getPeer(), nullptr);
+        const auto topLevel = (::Window) reinterpret_cast<std::uintptr_t> (frame.getPeer()->getNativeHandle());
+        windowManager.manage (topLevel);
 
-        EXPECT_TRUE (refreshes()) << "shown at the end";
-        EXPECT_TRUE (updates.isPolling());
-        windowManager.withdraw (host);
-        EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return ! updates.isPolling(); },
-                                             patienceMs))
-            << "withdrawn at the end";
-
-        EXPECT_EQ (focusLeftOnFrame, 0) << "the focus fell back to a frame being destroyed";
-        EXPECT_EQ (ProcessErrorHandler::errors, 0) << "last failed request: " << ProcessErrorHandler::lastRequest;
+        withdrawAndRemapManyTimes (topLevel);
     }
 } // namespace

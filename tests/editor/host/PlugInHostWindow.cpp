@@ -38,12 +38,19 @@ namespace nerio::test
         ::XMapWindow (d, window);
         ::XSync (d, False);
 
+        // A window manager maps it (and focuses it) in its own time.
+        pumpUntil ([this]
+                   {
+                       ::XWindowAttributes attributes {};
+                       return ::XGetWindowAttributes (xDisplay (display), window, &attributes) != 0 && attributes.map_state == IsViewable; });
+        pumpMessages (50);
+
         // As the plug-in wrapper attaches its editor to the host's window.
         editor.setTopLeftPosition (0, 0);
         editor.addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) window));
         editor.setVisible (true);
         editor.addComponentListener (this);
-        editor.toFront (true);
+        editor.toFront (true); // as a host hands its plug-in's editor the keys
         pumpUntil ([this]
                    { return editor.isShowing() && editor.getPeer() != nullptr && editor.getPeer()->isFocused(); });
     }
