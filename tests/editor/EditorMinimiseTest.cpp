@@ -163,6 +163,31 @@ namespace
             EXPECT_EQ (ProcessErrorHandler::errors, 0) << "last failed request: " << ProcessErrorHandler::lastRequest;
         }
 
+        /** The editor in a top-level window of its own, as the standalone
+            shows it: that window, or 0 without a display. */
+        ::Window showInAWindowOfItsOwn()
+        {
+            frame.setSize (editor->getWidth(), editor->getHeight());
+            frame.addAndMakeVisible (*editor);
+            window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
+            auto* peer = frame.getPeer();
+            return windowManager.isAvailable() && peer != nullptr ? (::Window) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle()) : 0;
+        }
+
+        /** The editor in a host's top-level window, as a plug-in is shown:
+            the host's window, or 0 without a display. */
+        ::Window embedInAHostWindow()
+        {
+            if (! windowManager.isAvailable())
+                return 0;
+
+            const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
+            editor->setVisible (true);
+            return host;
+        }
+
         nerio::test::WindowManagerStandIn windowManager;
         juce::Component frame;
         std::unique_ptr<nerio::test::DesktopWindow> window;
@@ -170,24 +195,18 @@ namespace
 
     TEST_F (EditorMinimiseOnScreen, InAWindowOfItsOwnAsTheStandaloneShowsIt)
     {
-        ASSERT_TRUE (windowManager.isAvailable());
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
-        ASSERT_NE (frame.getPeer(), nullptr);
+        const auto topLevel = showInAWindowOfItsOwn();
+        ASSERT_NE (topLevel, 0u);
 
-        hideAndShow ((::Window) reinterpret_cast<std::uintptr_t> (frame.getPeer()->getNativeHandle()));
+        hideAndShow (topLevel);
     }
 
     TEST_F (EditorMinimiseOnScreen, EmbeddedInAHostsWindowAsAPlugInShowsIt)
     {
         // The host's window carries the state; the editor's own window inside
         // it never does.
-        ASSERT_TRUE (windowManager.isAvailable());
-        const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
-        editor->setVisible (true);
+        const auto host = embedInAHostWindow();
+        ASSERT_NE (host, 0u);
 
         hideAndShow (host);
     }
@@ -197,12 +216,9 @@ namespace
         // The window manager destroys the frame around the host's window while
         // the editor's watch reads it, and the editor has the focus: no error
         // reaches the process's handler, and the editor follows every change.
-        ASSERT_TRUE (windowManager.isAvailable());
-        const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
+        const auto host = embedInAHostWindow();
+        ASSERT_NE (host, 0u);
         windowManager.manage (host);
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
-        editor->setVisible (true);
 
         withdrawAndRemapManyTimes (host);
     }
@@ -211,12 +227,8 @@ namespace
     {
         // As above for the editor's own top-level window, which the window
         // manager also asks to take the focus each time it maps it.
-        ASSERT_TRUE (windowManager.isAvailable());
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
-        ASSERT_NE (frame.getPeer(), nullptr);
-        const auto topLevel = (::Window) reinterpret_cast<std::uintptr_t> (frame.getPeer()->getNativeHandle());
+        const auto topLevel = showInAWindowOfItsOwn();
+        ASSERT_NE (topLevel, 0u);
         windowManager.manage (topLevel);
 
         withdrawAndRemapManyTimes (topLevel);
