@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #if JUCE_LINUX
 #include <xcb/xcb.h>
@@ -63,9 +65,9 @@ namespace nerio::ui
             }
 
             xcb = opened;
-            static constexpr char name[] = "WM_STATE";
-            const XcbPtr<xcb_intern_atom_reply_t> atom (::xcb_intern_atom_reply (xcb, ::xcb_intern_atom (xcb, 0, sizeof (name) - 1, name), nullptr));
-            wmState = atom != nullptr ? atom->atom : 0;
+            wmState = internAtom ("WM_STATE");
+            wmProtocols = internAtom ("WM_PROTOCOLS");
+            wmTakeFocus = internAtom ("WM_TAKE_FOCUS");
 
             fd = ::xcb_get_file_descriptor (xcb);
             juce::LinuxEventLoop::registerFdCallback (fd, [this] (int)
@@ -184,6 +186,34 @@ namespace nerio::ui
             const XcbPtr<xcb_generic_error_t> refused (::xcb_request_check (xcb, ::xcb_set_input_focus_checked (xcb, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME)));
         }
 
+        /** The framework asks a window manager to hand its top-level window
+            the focus through a message (WM_TAKE_FOCUS), and answers it by
+            focusing the window with its parent as the fallback again, with no
+            notice to anyone else: the frame comes back as the fallback with
+            every focus the window manager hands over. Without that protocol
+            the window manager focuses the window itself, with the pointer's
+            root as the fallback, which is the same focus for a window that
+            takes keys. So it is taken off the window's own list of protocols;
+            nothing else on the list changes. */
+        void dropTakeFocus (xcb_window_t window)
+        {
+            xcb_generic_error_t* error = nullptr;
+            const XcbPtr<xcb_get_property_reply_t> protocols (::xcb_get_property_reply (xcb, ::xcb_get_property (xcb, 0, window, wmProtocols, XCB_ATOM_ATOM, 0, 32), &error));
+            std::free (error);
+            if (protocols == nullptr || protocols->format != 32 || wmTakeFocus == 0)
+                return;
+
+            const auto* listed = static_cast<const xcb_atom_t*> (::xcb_get_property_value (protocols.get()));
+            const std::vector<xcb_atom_t> all (listed, listed + ::xcb_get_property_value_length (protocols.get()) / 4);
+            std::vector<xcb_atom_t> kept;
+            std::copy_if (all.begin(), all.end(), std::back_inserter (kept), [this] (xcb_atom_t a)
+                          { return a != wmTakeFocus; });
+            if (kept.size() == all.size())
+                return;
+
+            const XcbPtr<xcb_generic_error_t> refused (::xcb_request_check (xcb, ::xcb_change_property_checked (xcb, XCB_PROP_MODE_REPLACE, window, wmProtocols, XCB_ATOM_ATOM, 32, (std::uint32_t) kept.size(), kept.data())));
+        }
+
         /** Whether the first window is not viewable (it or a window above it
             unmapped, or gone) or any of them is marked iconic. */
         bool isHidden (const std::vector<unsigned long>& windows)
@@ -241,6 +271,12 @@ namespace nerio::ui
             }
         }
 
+        xcb_atom_t internAtom (const char* name)
+        {
+            const XcbPtr<xcb_intern_atom_reply_t> atom (::xcb_intern_atom_reply (xcb, ::xcb_intern_atom (xcb, 0, (std::uint16_t) std::strlen (name), name), nullptr));
+            return atom != nullptr ? atom->atom : 0;
+        }
+
         void stopReading()
         {
             if (fd < 0)
@@ -251,7 +287,7 @@ namespace nerio::ui
         }
 
         xcb_connection_t* xcb = nullptr;
-        xcb_atom_t wmState = 0;
+        xcb_atom_t wmState = 0, wmProtocols = 0, wmTakeFocus = 0;
         int fd = -1;
         std::vector<HiddenWindowWatch*> watches;
         bool reading = false;
@@ -326,6 +362,7 @@ namespace nerio::ui
             return false;
 
         // It may have taken the focus before it was followed.
+        connection->dropTakeFocus ((xcb_window_t) window);
         connection->keepFocusOffFrames ((xcb_window_t) window);
 
         // A window above that went while it was read is followed again once

@@ -25,7 +25,9 @@ namespace nerio::ui
         them and never reach the process's error handler, which in a plug-in
         belongs to the host. While the window holds the focus, it holds it with
         the pointer's root as the fallback, never a window manager's frame
-        that is destroyed as the window goes (see keepFocusOffFrames). A
+        that is destroyed as the window goes (see keepFocusOffFrames), and it
+        asks a window manager to focus it directly rather than through the
+        framework (see dropTakeFocus). A
         window the framework has only just made may not be on the server yet:
         it is followed as soon as it is; until then it counts as seen.
         Elsewhere, and without a display, a window never counts as hidden

@@ -122,6 +122,72 @@ namespace
                 << "restored: polling " << (int) updates.isPolling() << ", waiting samples " << ring.available();
         }
 
+        /** Withdraws the top-level window and destroys its frame, then frames
+            and maps it again and hands it the focus, many times, with the
+            editor taking the focus with a click now and then. The window
+            manager focuses the window, then (once the editor has seen that)
+            asks it to take the focus, as it does where the window lists that
+            protocol. */
+        void withdrawAndRemapManyTimes (::Window topLevel)
+        {
+            const ProcessErrorHandler handler;
+            ProcessErrorHandler::errors = 0;
+            nerio::test::RealInput input;
+            ASSERT_TRUE (refreshes());
+
+            auto& updates = *editor->getUpdateNoticeHost();
+            auto focusLeftOnFrame = 0;
+            for (int i = 0; i < 40; ++i)
+            {
+                if (i % 4 == 0)
+                    input.click (editor->localPointToGlobal (juce::Point<int> (4, 4))); // the editor takes the focus
+
+                focusLeftOnFrame += windowManager.withdraw (topLevel) ? 1 : 0;
+                nerio::test::pumpMessages (i % 3);
+                windowManager.manage (topLevel);
+                windowManager.focus (topLevel);
+                nerio::test::pumpMessages (10); // the editor sees its window focused
+                windowManager.askToTakeFocus (topLevel);
+                nerio::test::pumpMessages (i % 5);
+            }
+
+            EXPECT_TRUE (refreshes()) << "shown at the end";
+            EXPECT_TRUE (updates.isPolling());
+            windowManager.withdraw (topLevel);
+            EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                                 { return ! updates.isPolling(); },
+                                                 patienceMs))
+                << "withdrawn at the end";
+
+            EXPECT_EQ (focusLeftOnFrame, 0) << "the focus fell back to a frame being destroyed";
+            EXPECT_EQ (ProcessErrorHandler::errors, 0) << "last failed request: " << ProcessErrorHandler::lastRequest;
+        }
+
+        /** The editor in a top-level window of its own, as the standalone
+            shows it: that window, or 0 without a display. */
+        ::Window showInAWindowOfItsOwn()
+        {
+            frame.setSize (editor->getWidth(), editor->getHeight());
+            frame.addAndMakeVisible (*editor);
+            window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
+            auto* peer = frame.getPeer();
+            return windowManager.isAvailable() && peer != nullptr ? (::Window) reinterpret_cast<std::uintptr_t> (peer->getNativeHandle()) : 0;
+        }
+
+        /** The editor in a host's top-level window, as a plug-in is shown:
+            the host's window, or 0 without a display. */
+        ::Window embedInAHostWindow()
+        {
+            if (! windowManager.isAvailable())
+                return 0;
+
+            const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
+            editor->setVisible (true);
+            return host;
+        }
+
         nerio::test::WindowManagerStandIn windowManager;
         juce::Component frame;
         std::unique_ptr<nerio::test::DesktopWindow> window;
@@ -129,24 +195,18 @@ namespace
 
     TEST_F (EditorMinimiseOnScreen, InAWindowOfItsOwnAsTheStandaloneShowsIt)
     {
-        ASSERT_TRUE (windowManager.isAvailable());
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        window = std::make_unique<nerio::test::DesktopWindow> (frame, frame.getBounds().withPosition (40, 40));
-        ASSERT_NE (frame.getPeer(), nullptr);
+        const auto topLevel = showInAWindowOfItsOwn();
+        ASSERT_NE (topLevel, 0u);
 
-        hideAndShow ((::Window) reinterpret_cast<std::uintptr_t> (frame.getPeer()->getNativeHandle()));
+        hideAndShow (topLevel);
     }
 
     TEST_F (EditorMinimiseOnScreen, EmbeddedInAHostsWindowAsAPlugInShowsIt)
     {
         // The host's window carries the state; the editor's own window inside
         // it never does.
-        ASSERT_TRUE (windowManager.isAvailable());
-        const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
-        editor->setVisible (true);
+        const auto host = embedInAHostWindow();
+        ASSERT_NE (host, 0u);
 
         hideAndShow (host);
     }
@@ -156,39 +216,21 @@ namespace
         // The window manager destroys the frame around the host's window while
         // the editor's watch reads it, and the editor has the focus: no error
         // reaches the process's handler, and the editor follows every change.
-        ASSERT_TRUE (windowManager.isAvailable());
-        const ProcessErrorHandler handler;
-        ProcessErrorHandler::errors = 0;
-        nerio::test::RealInput input;
-        const auto host = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
+        const auto host = embedInAHostWindow();
+        ASSERT_NE (host, 0u);
         windowManager.manage (host);
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) host));
-        editor->setVisible (true);
-        ASSERT_TRUE (refreshes());
 
-        auto& updates = *editor->getUpdateNoticeHost();
-        auto focusLeftOnFrame = 0;
-        for (int i = 0; i < 40; ++i)
-        {
-            if (i % 4 == 0)
-                input.click (editor->localPointToGlobal (juce::Point<int> (4, 4))); // the editor takes the focus
+        withdrawAndRemapManyTimes (host);
+    }
 
-            focusLeftOnFrame += windowManager.withdraw (host) ? 1 : 0;
-            nerio::test::pumpMessages (i % 3);
-            windowManager.manage (host);
-            nerio::test::pumpMessages (i % 5);
-        }
+    TEST_F (EditorMinimiseOnScreen, AWindowManagerWithdrawingAndRemappingTheFrameOfAWindowOfItsOwn)
+    {
+        // As above for the editor's own top-level window, which the window
+        // manager also asks to take the focus each time it maps it.
+        const auto topLevel = showInAWindowOfItsOwn();
+        ASSERT_NE (topLevel, 0u);
+        windowManager.manage (topLevel);
 
-        EXPECT_TRUE (refreshes()) << "shown at the end";
-        EXPECT_TRUE (updates.isPolling());
-        windowManager.withdraw (host);
-        EXPECT_TRUE (nerio::test::pumpUntil ([&]
-                                             { return ! updates.isPolling(); },
-                                             patienceMs))
-            << "withdrawn at the end";
-
-        EXPECT_EQ (focusLeftOnFrame, 0) << "the focus fell back to a frame being destroyed";
-        EXPECT_EQ (ProcessErrorHandler::errors, 0) << "last failed request: " << ProcessErrorHandler::lastRequest;
+        withdrawAndRemapManyTimes (topLevel);
     }
 } // namespace

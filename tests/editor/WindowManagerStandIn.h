@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace nerio::test
@@ -69,6 +70,40 @@ namespace nerio::test
             ::XReparentWindow (display, client, frameWindow, 0, 0);
             ::XMapWindow (display, frameWindow);
             restore (client);
+        }
+
+        /** Focuses the client, as a window manager does as it maps it. */
+        void focus (::Window client)
+        {
+            ::XSetInputFocus (display, client, RevertToPointerRoot, CurrentTime);
+            ::XSync (display, False);
+        }
+
+        /** Asks the client to take the focus (WM_TAKE_FOCUS) where it lists
+            that protocol, as a window manager does after focusing it. */
+        void askToTakeFocus (::Window client)
+        {
+            const auto takeFocus = ::XInternAtom (display, "WM_TAKE_FOCUS", False);
+            ::Atom* protocols = nullptr;
+            int count = 0;
+            auto listed = false;
+            if (::XGetWMProtocols (display, client, &protocols, &count) != 0)
+            {
+                listed = std::find (protocols, protocols + count, takeFocus) != protocols + count;
+                ::XFree (protocols);
+            }
+            if (! listed)
+                return;
+
+            ::XEvent message {};
+            message.xclient.type = ClientMessage;
+            message.xclient.window = client;
+            message.xclient.message_type = ::XInternAtom (display, "WM_PROTOCOLS", False);
+            message.xclient.format = 32;
+            message.xclient.data.l[0] = (long) takeFocus;
+            message.xclient.data.l[1] = CurrentTime;
+            ::XSendEvent (display, client, False, NoEventMask, &message);
+            ::XSync (display, False);
         }
 
         /** Withdraws the client and destroys its frame, as a window manager

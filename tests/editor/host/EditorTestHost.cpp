@@ -1,11 +1,20 @@
-// The editor test host: opens the processor's editor in an undecorated window
-// on the X display, plays a signal through the processor from an audio thread
-// of its own, runs a short script and saves screenshots. For people to look at
-// the editor as a musician would, and for the screenshot tests.
+// The editor test host: opens the processor's editor on the X display as a
+// VST3 host shows a plug-in's editor on Linux, plays a signal through the
+// processor from an audio thread of its own, runs a short script and saves
+// screenshots. For people to look at the editor as a musician would, and for
+// the screenshot tests.
+//
+// The editor is never a top-level window of its own: the host makes a plain
+// top-level X window on a connection of its own (named "nerio_editor_host",
+// at the screen's top left, the editor's size and following it) and the
+// editor is added into it as the plug-in wrapper adds it to the window a host
+// hands over. A window manager, where one runs, frames and withdraws the
+// host's window, never the editor's. --window own puts the editor in a
+// top-level window of its own instead, as the standalone shows it.
 //
 //   nerio_editor_host --out FOLDER [--size 1100x740] [--signal noise|sine|silence]
 //                     [--script "set space 7; wait 800; shot nerio"] [--tooltips on]
-//                     [--update VERSION]
+//                     [--update VERSION] [--window plugin|own]
 //
 // A script is a list of commands separated by ';' or new lines (a script that
 // starts with '@' is read from that file):
@@ -25,6 +34,7 @@
 
 #include "core/NerioReverbAudioProcessor.h"
 #include "editor/UpdateNoticeHost.h"
+#include "host/PlugInHostWindow.h"
 #include "host/SignalFeed.h"
 #include "kit/SharedSettingsFile.h"
 #include "support/BareXDisplay.h"
@@ -117,6 +127,7 @@ namespace
         juce::String script = "wait 1500; shot editor";
         bool tooltips = false;
         juce::String latestVersion; // a stored update answer when not empty
+        bool ownWindow = false;     // a top-level window of the editor's own
     };
 
     bool parseOptions (int argc, char** argv, Options& options)
@@ -142,6 +153,8 @@ namespace
                 options.tooltips = value == "on";
             else if (name == "--update")
                 options.latestVersion = value;
+            else if (name == "--window" && (value == "plugin" || value == "own"))
+                options.ownWindow = value == "own";
             else
                 return false;
         }
@@ -194,7 +207,7 @@ int main (int argc, char** argv)
     Options options;
     if (! parseOptions (argc, argv, options))
     {
-        fail ("usage: --out FOLDER [--size WxH] [--signal noise|sine|silence] [--script COMMANDS] [--tooltips on] [--update VERSION]");
+        fail ("usage: --out FOLDER [--size WxH] [--signal noise|sine|silence] [--script COMMANDS] [--tooltips on] [--update VERSION] [--window plugin|own]");
         return 2;
     }
 
@@ -224,8 +237,12 @@ int main (int argc, char** argv)
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
             editor->setSize (options.width, options.height);
             {
-                // Undecorated: the display has no window manager to draw a frame.
-                const nerio::test::DesktopWindow window (*editor, editor->getBounds().withPosition (0, 0));
+                std::unique_ptr<nerio::test::PlugInHostWindow> hostWindow;
+                std::unique_ptr<nerio::test::DesktopWindow> ownWindow;
+                if (options.ownWindow)
+                    ownWindow = std::make_unique<nerio::test::DesktopWindow> (*editor, editor->getBounds().withPosition (0, 0));
+                else
+                    hostWindow = std::make_unique<nerio::test::PlugInHostWindow> (*editor, juce::Point<int> (0, 0));
                 nerio::test::RealInput input;
                 // The pointer waits in the screen's far corner, so no tooltip or
                 // hover shows in a screenshot unless the script asks for one.
