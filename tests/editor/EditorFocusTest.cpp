@@ -40,8 +40,16 @@ namespace
     protected:
         /** What the screen shows where the component lies (a mark drawn
             over it by another component included): a control that draws a
-            mark but never asks for the redraw shows nothing. */
-        juce::Image onScreen (juce::Component& c) { return input.screenPixels (c.getScreenBounds()); }
+            mark but never asks for the redraw shows nothing. Redraws already
+            asked for are drawn first, as the window would draw them at its
+            next frame: a loaded machine may otherwise leave them waiting
+            long enough for a picture to seem settled while still out of date. */
+        juce::Image onScreen (juce::Component& c)
+        {
+            if (auto* peer = c.getPeer())
+                peer->performAnyPendingRepaintsNow();
+            return input.screenPixels (c.getScreenBounds());
+        }
 
         /** The screen's picture of the component once two in a row agree
             (the light field, never still, gives up after a while). */
@@ -61,9 +69,11 @@ namespace
         }
 
         /** The screen's picture of the component once it differs from (or,
-            with differs false, agrees with) a reference, or after a second:
-            a redraw comes a display frame or two after the focus changed,
-            later on a loaded machine. */
+            with differs false, agrees with) a reference, or after a few
+            seconds: a redraw comes a display frame or two after the focus
+            changed, later on a loaded machine, and far later in the
+            sanitizer build, where redrawing the whole light field and each
+            look at the screen take a few hundred milliseconds. */
         juce::Image pictureOnceItChanges (juce::Component& c, const juce::Image& reference, bool differs)
         {
             juce::Image picture;
@@ -71,7 +81,7 @@ namespace
                                     {
                                         picture = onScreen (c);
                                         return (clearlyDifferentPixels (reference, picture) >= 30) == differs; },
-                                    1000);
+                                    5000);
             return picture;
         }
 

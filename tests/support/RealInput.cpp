@@ -1,3 +1,7 @@
+// The framework's own X connection: what it drew must reach the server before
+// a look at the screen.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "RealInput.h"
 
 #include <X11/Xlib.h>
@@ -134,6 +138,15 @@ namespace nerio::test
     {
         if (display == nullptr || area.isEmpty())
             return {};
+
+        // The framework sends its drawing without waiting for it: what it
+        // has drawn so far is taken in by the server before the look.
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            if (auto* own = windowSystem->getDisplay())
+            {
+                const juce::XWindowSystemUtilities::ScopedXLock lock;
+                juce::X11Symbols::getInstance()->xSync (own, False);
+            }
 
         auto* d = x (display);
         XSync (d, False);
