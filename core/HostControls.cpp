@@ -33,6 +33,11 @@ void HostControls::setHandler (Steinberg::FUnknown* newHandler) noexcept
 
 void HostControls::tell (const juce::AudioProcessorParameter& parameter) const
 {
+    tell (parameter, parameter.getValue());
+}
+
+void HostControls::tell (const juce::AudioProcessorParameter& parameter, float normalisedValue) const
+{
     auto* host = asComponentHandler (handler.load());
     const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&parameter);
     if (host == nullptr || withId == nullptr)
@@ -40,7 +45,7 @@ void HostControls::tell (const juce::AudioProcessorParameter& parameter) const
 
     const auto id = static_cast<Steinberg::Vst::ParamID> (vst3IdFor (withId->getParameterID()));
     host->beginEdit (id);
-    host->performEdit (id, static_cast<Steinberg::Vst::ParamValue> (parameter.getValue()));
+    host->performEdit (id, static_cast<Steinberg::Vst::ParamValue> (normalisedValue));
     host->endEdit (id);
 }
 

@@ -38,6 +38,11 @@ public:
         the value: never the audio thread, never a thread of the plug-in's. */
     void tell (const juce::AudioProcessorParameter& parameter) const;
 
+    /** The same with the normalised value to tell, for a caller that knows
+        what it set while the parameter itself may already hold something
+        else: a block of the host's own may change it on another thread. */
+    void tell (const juce::AudioProcessorParameter& parameter, float normalisedValue) const;
+
     /** The number the framework's VST3 wrapper gives the host for a parameter
         with this identifier (its default settings: a hash, kept positive). */
     static std::uint32_t vst3IdFor (const juce::String& parameterId) noexcept;

@@ -105,9 +105,10 @@ private:
         With `chosenByHost` the host's controls are told each value. */
     bool applyProgram (int index, bool chosenByHost);
 
-    /** After a load: tells the host's controls again of the parameters a
-        program it chose set since the last block. Under the state lock. */
-    void tellHostControlsAfterLoad();
+    /** After a load: tells the host's controls the values `loaded` gives the
+        parameters a program it chose set since the last block. Under the
+        state lock. */
+    void tellHostControlsAfterLoad (const juce::ValueTree& loaded);
 
     std::atomic<int> currentProgram { 0 };
 

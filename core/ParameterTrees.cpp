@@ -119,10 +119,15 @@ void ParameterTrees::makeLive (const juce::ValueTree& clean) const
     for (const auto& entry : entries)
     {
         auto& parameter = *entry.parameter;
-        const auto child = clean.getChildWithProperty (idProperty, parameter.getParameterID());
-        const auto target = parameter.convertTo0to1 (static_cast<float> (child.getProperty (valueProperty)));
+        const auto target = normalisedValue (clean, parameter);
 
         if (parameter.getValue() != target)
             parameter.setValueNotifyingHost (target);
     }
+}
+
+float ParameterTrees::normalisedValue (const juce::ValueTree& clean, const juce::RangedAudioParameter& parameter)
+{
+    const auto child = clean.getChildWithProperty (idProperty, parameter.getParameterID());
+    return parameter.convertTo0to1 (static_cast<float> (child.getProperty (valueProperty)));
 }

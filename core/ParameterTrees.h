@@ -36,6 +36,9 @@ public:
         number back after the load. */
     void makeLive (const juce::ValueTree& clean) const;
 
+    /** The normalised value that makeLive gives `parameter` from a clean tree. */
+    static float normalisedValue (const juce::ValueTree& clean, const juce::RangedAudioParameter& parameter);
+
     /** The real value a tree holds for `value`: clamped to the range, snapped,
         and moved to the nearest value the parameter's conversions give back
         unchanged. The framework's conversions of a skewed range can return a

@@ -2,6 +2,7 @@
 
 #include "core/FactoryPrograms.h"
 #include "core/NerioReverbAudioProcessor.h"
+#include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 #include "core/PlainValue.h"
 
@@ -129,12 +130,20 @@ bool NerioReverbAudioProcessor::applyProgram (int index, bool chosenByHost)
     return true;
 }
 
-void NerioReverbAudioProcessor::tellHostControlsAfterLoad()
+void NerioReverbAudioProcessor::tellHostControlsAfterLoad (const juce::ValueTree& loaded)
 {
     // A host may hold the program's values it was told for its next block and
     // hand them to the processor then, after this load: the loaded ones follow.
-    programAnnouncer.forEachMarked ([this] (const juce::AudioProcessorParameter& parameter)
-                                    { hostControls.tell (parameter); });
+    // They are told as loaded, not as the parameters hold them now: a block
+    // that started before the load may be handing the processor those very
+    // program values on the audio thread while this runs.
+    programAnnouncer.forEachMarked ([this, &loaded] (const juce::AudioProcessorParameter& parameter)
+    {
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
+            hostControls.tell (parameter, ParameterTrees::normalisedValue (loaded, *ranged));
+        else
+            hostControls.tell (parameter);
+    });
 }
 
 void NerioReverbAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)

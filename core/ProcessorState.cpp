@@ -92,7 +92,7 @@ void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeI
 
         trees.makeLive (usingB ? slotB : slotA);
         engine.requestReset();
-        tellHostControlsAfterLoad();
+        tellHostControlsAfterLoad (usingB ? slotB : slotA);
     }
     else if (xml->getTagName() == parameterTreeType)
     {
@@ -105,7 +105,7 @@ void NerioReverbAudioProcessor::setStateInformation (const void* data, int sizeI
         slotB = restored.createCopy();
         usingB = false;
         engine.requestReset();
-        tellHostControlsAfterLoad();
+        tellHostControlsAfterLoad (restored);
     }
 }
 

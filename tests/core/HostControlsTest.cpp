@@ -36,7 +36,13 @@ namespace
         };
 
         tresult PLUGIN_API beginEdit (Vst::ParamID id) override { return note ('b', id, 0); }
-        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override { return note ('p', id, value); }
+        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+        {
+            const auto result = note ('p', id, value);
+            if (const auto then = std::exchange (afterFirstEdit, nullptr))
+                then();
+            return result;
+        }
         tresult PLUGIN_API endEdit (Vst::ParamID id) override { return note ('e', id, 0); }
         tresult PLUGIN_API restartComponent (int32 flags) override { return note ('r', static_cast<Vst::ParamID> (flags), 0); }
 
@@ -55,6 +61,9 @@ namespace
         }
 
         int references = 0;
+
+        /** Runs once, on the calling thread, after the next performEdit. */
+        std::function<void()> afterFirstEdit;
 
     private:
         tresult note (char kind, Vst::ParamID id, double value)
@@ -196,50 +205,79 @@ TEST (HostControls, OnTheMessageThreadTheWrapperTellsTheHost)
 // A host may keep the values it was told for its next block and send them to
 // the processor then (Ardour does). A state load after the program and before
 // that block tells the host's controls the loaded values of what the program
-// set, on the loading thread, so that they follow; after a block a load tells
-// nothing.
+// set, on the loading thread, so that they follow. They are the loaded values
+// also when a block of the host's, already under way on its audio thread, hands
+// the processor the program's values while the load tells them: the host then
+// sends the loaded values with its next block and the load holds. After a block
+// a load tells nothing.
 TEST (HostControls, ALoadBeforeTheNextBlockTellsTheLoadedValues)
 {
-    NerioReverbAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 64);
-    nerio::test::setPlainValue (processor, ParameterIds::decay, 9.0f);
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-
-    RecordingHandler handler;
-    processor.setIComponentHandler (&handler);
-    const auto byId = parametersByHostId (processor);
-    const auto load = [&]
-    { processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); };
-
-    onHostThread ([&]
-                  { processor.setCurrentProgram (38); }); // "Gate Slam", decay 0.18 s
-    handler.take();
-
-    std::thread::id loadingThread;
-    onHostThread ([&]
-                  {
-        loadingThread = std::this_thread::get_id();
-        load(); });
-
-    const auto calls = handler.take();
-    EXPECT_EQ (calls.size(), 3u * 31u);
-    bool decayTold = false;
-    for (const auto& call : calls)
+    for (const bool blockBesideTheLoad : { false, true })
     {
-        EXPECT_EQ (call.thread, loadingThread);
-        if (call.kind == 'p')
+        SCOPED_TRACE (blockBesideTheLoad ? "a block beside the load" : "the load alone");
+
+        NerioReverbAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 64);
+        nerio::test::setPlainValue (processor, ParameterIds::decay, 9.0f);
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+
+        RecordingHandler handler;
+        processor.setIComponentHandler (&handler);
+        const auto byId = parametersByHostId (processor);
+        const auto values = [&]
         {
-            EXPECT_EQ (call.value, byId.at (call.id)->getValue());
-            decayTold = decayTold || call.id == HostControls::vst3IdFor (ParameterIds::decay);
+            std::map<Vst::ParamID, float> byIdValues;
+            for (const auto& [id, parameter] : byId)
+                byIdValues[id] = parameter->getValue();
+            return byIdValues;
+        };
+        const auto loaded = values();
+        const auto load = [&]
+        { processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); };
+
+        onHostThread ([&]
+                      { processor.setCurrentProgram (38); }); // "Gate Slam", decay 0.18 s
+        const auto program = values();
+        handler.take();
+
+        if (blockBesideTheLoad)
+            handler.afterFirstEdit = [&]
+            {
+                for (const auto& [id, value] : program)
+                    byId.at (id)->setValueNotifyingHost (value);
+            };
+
+        std::thread::id loadingThread;
+        onHostThread ([&]
+                      {
+            loadingThread = std::this_thread::get_id();
+            load(); });
+
+        const auto calls = handler.take();
+        EXPECT_EQ (calls.size(), 3u * 31u);
+        bool decayTold = false;
+        for (const auto& call : calls)
+        {
+            EXPECT_EQ (call.thread, loadingThread);
+            if (call.kind == 'p')
+            {
+                EXPECT_EQ (call.value, loaded.at (call.id)) << byId.at (call.id)->getName (64);
+                decayTold = decayTold || call.id == HostControls::vst3IdFor (ParameterIds::decay);
+            }
         }
+        EXPECT_TRUE (decayTold);
+
+        // The host's next block hands the processor what it was told last.
+        for (const auto& call : calls)
+            if (call.kind == 'p')
+                byId.at (call.id)->setValueNotifyingHost (static_cast<float> (call.value));
+        EXPECT_FLOAT_EQ (nerio::test::plainValue (processor, ParameterIds::decay), 9.0f);
+
+        processOneBlock (processor);
+        onHostThread (load);
+        EXPECT_TRUE (handler.take().empty()) << "nothing left to follow after a block";
+
+        processor.setIComponentHandler (nullptr);
     }
-    EXPECT_TRUE (decayTold);
-    EXPECT_FLOAT_EQ (nerio::test::plainValue (processor, ParameterIds::decay), 9.0f);
-
-    processOneBlock (processor);
-    onHostThread (load);
-    EXPECT_TRUE (handler.take().empty()) << "nothing left to follow after a block";
-
-    processor.setIComponentHandler (nullptr);
 }

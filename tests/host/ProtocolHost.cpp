@@ -253,7 +253,7 @@ namespace nerio::test
         impl->setFromHost (c, normalised, true);
     }
 
-    void ProtocolHost::processBlock()
+    void ProtocolHost::processBlock (const std::vector<std::pair<juce::String, double>>& automation)
     {
         auto& i = *impl;
         if (! i.processLock.tryEnter())
@@ -268,6 +268,13 @@ namespace nerio::test
                 for (auto& c : i.controls)
                     if (c.id == id)
                         i.setFromHost (c, value, false);
+
+            for (const auto& [name, value] : automation)
+            {
+                auto& c = i.control (name);
+                c.shown = value;
+                i.setFromHost (c, value, false);
+            }
 
             for (const auto& [id, value] : std::exchange (i.toProcessor, {}))
             {

@@ -62,8 +62,12 @@ namespace nerio::test
         void setControl (const juce::String& name, double normalised);
 
         /** One block of silence on the calling thread (the host's audio
-            thread), as Ardour runs one; skipped while the process lock is held. */
-        void processBlock();
+            thread), as Ardour runs one; skipped while the process lock is held.
+            `automation` (display name, normalised value) is what the host's
+            automation lanes play in this block: it moves the controls and goes
+            to the processor with the block. A skipped block drops it, as the
+            next block plays the lanes afresh. */
+        void processBlock (const std::vector<std::pair<juce::String, double>>& automation = {});
 
         /** The host's UI thread attending to its controls: recorded values
             that changed since go to the controller; with the window open the

@@ -235,9 +235,7 @@ TEST (VST3PluginOnScreen, ProgramsAndLoadsBesideAutomatedBlocks)
             juce::Random random (11);
             while (uiRunning)
             {
-                host.setControl ("Mix", random.nextDouble());
-                host.setControl ("Space", random.nextDouble());
-                host.processBlock();
+                host.processBlock ({ { "Mix", random.nextDouble() }, { "Space", random.nextDouble() } });
                 std::this_thread::sleep_for (std::chrono::microseconds (500)); // the next period
             } });
 
