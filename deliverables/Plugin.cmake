@@ -20,6 +20,18 @@ juce_add_plugin(NerioReverb
 
 target_sources(NerioReverb PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PluginEntry.cpp)
 
+# The standalone application starts through a main() of its own: where no X
+# display can be opened it says so in one line, otherwise it hands over to the
+# framework's standalone shell unchanged. The definition reaches only the
+# standalone's own sources and its copy of the framework's wrapper: the modules
+# and the VST3 are built without it.
+target_sources(NerioReverb_Standalone PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/StandaloneMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XDisplayCheck.cpp)
+target_compile_definitions(NerioReverb_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
+find_package(X11 REQUIRED)
+target_link_libraries(NerioReverb_Standalone PRIVATE X11::X11)
+
 # The framework's modules, compiled once with the plug-in's own configuration
 # into a library of their own, so that every folder's library (kit, updates,
 # editor) can be built and linked against them without the shared code.

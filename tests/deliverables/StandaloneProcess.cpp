@@ -42,8 +42,9 @@ namespace nerio::test
         const auto home = sandbox / "home";
         fs::create_directories (home);
 
-        // Everything of this process's environment except the user folders.
-        std::vector<std::pair<std::string, std::string>> overrides {
+        // Everything of this process's environment except the user folders;
+        // an override without a value leaves the variable out.
+        std::vector<std::pair<std::string, std::optional<std::string>>> overrides {
             { "HOME", home.string() },
             { "XDG_CONFIG_HOME", (home / ".config").string() },
             { "XDG_DATA_HOME", (home / ".local/share").string() },
@@ -51,7 +52,13 @@ namespace nerio::test
             { "APPDATA", (home / "appdata").string() },
         };
         for (const auto& entry : extraEnvironment)
-            overrides.emplace_back (entry.substr (0, entry.find ('=')), entry.substr (entry.find ('=') + 1));
+        {
+            const auto equals = entry.find ('=');
+            if (equals == std::string::npos)
+                overrides.emplace_back (entry, std::nullopt);
+            else
+                overrides.emplace_back (entry.substr (0, equals), entry.substr (equals + 1));
+        }
 
         std::vector<std::string> environment;
         for (char** e = environ; *e != nullptr; ++e)
@@ -62,7 +69,8 @@ namespace nerio::test
                 environment.push_back (entry);
         }
         for (const auto& [name, value] : overrides)
-            environment.push_back (name + "=" + value);
+            if (value.has_value())
+                environment.push_back (name + "=" + *value);
 
         std::vector<char*> envp;
         for (auto& entry : environment)

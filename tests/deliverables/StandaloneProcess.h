@@ -29,7 +29,8 @@ namespace nerio::test
 
     /** The application as a child process whose HOME, XDG folders and APPDATA
         point into the sandbox (home at sandbox/home); killed if the test
-        leaves early. Extra environment entries are "NAME=value". */
+        leaves early. Extra environment entries are "NAME=value", or a bare
+        "NAME" for a variable the application must not see. */
     class Application
     {
     public:
