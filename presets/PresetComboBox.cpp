@@ -149,25 +149,42 @@ namespace tessan::presets
         const auto inRange = [&entries] (int index)
         { return index >= 0 && static_cast<std::size_t> (index) < entries.size(); };
 
+        // A dialog's operation runs after this returns; the box shows its
+        // outcome once it is done.
+        const auto showOutcome = [safeBox, previous = userMenu.getCurrentPresetName()]
+        {
+            if (safeBox != nullptr)
+                safeBox->showCurrentPreset (previous);
+        };
+
         if (offset == saveItem)
-            userMenu.promptSave();
+            userMenu.promptSave (showOutcome);
         else if (offset == showFolderItem)
             userMenu.showPresetFolder();
         else if (offset >= firstLoadItem && offset < firstRenameItem)
             userMenu.loadEntryAt (static_cast<std::size_t> (offset - firstLoadItem));
         else if (offset >= firstRenameItem && offset < firstDeleteItem && inRange (offset - firstRenameItem))
-            userMenu.promptRename (entries[static_cast<std::size_t> (offset - firstRenameItem)]);
+            userMenu.promptRename (entries[static_cast<std::size_t> (offset - firstRenameItem)], showOutcome);
         else if (offset >= firstDeleteItem && inRange (offset - firstDeleteItem))
-            userMenu.confirmDelete (entries[static_cast<std::size_t> (offset - firstDeleteItem)]);
+            userMenu.confirmDelete (entries[static_cast<std::size_t> (offset - firstDeleteItem)], showOutcome);
 
         // A load runs the owner's callbacks, which may have deleted the box.
-        if (safeBox == nullptr)
+        if (safeBox != nullptr)
+            showCurrentPreset();
+    }
+
+    void PresetComboBox::showCurrentPreset (const juce::String& previousPreset)
+    {
+        if (menu == nullptr)
             return;
 
-        // Shows the preset's name; an item of the box's own list with exactly
-        // that text becomes selected, silently.
-        if (userMenu.getCurrentPresetName().isNotEmpty())
-            setText (userMenu.getCurrentPresetName(), juce::dontSendNotification);
+        // Still naming the previous preset, the box would name one that is
+        // gone; showing anything else, it was changed meanwhile (the host chose
+        // a program) and stays.
+        if (const auto& name = menu->getCurrentPresetName(); name.isNotEmpty())
+            setText (name, juce::dontSendNotification);
+        else if (previousPreset.isNotEmpty() && getText() == previousPreset)
+            setSelectedItemIndex (0, juce::dontSendNotification);
     }
 
     void PresetComboBox::selectChosenItem (int itemId)

@@ -58,6 +58,13 @@ namespace tessan::presets
         void runUserChoice (int offset);
         void selectChosenItem (int itemId);
 
+        /** Shows the menu's current preset: its name, selecting silently an item
+            of the box's own with exactly that text. When none is current and
+            the box still names previousPreset, the one current before, it
+            selects its first item silently: the one that stands for settings
+            no preset holds. */
+        void showCurrentPreset (const juce::String& previousPreset = {});
+
         JUCE_DECLARE_NON_COPYABLE (PresetComboBox)
     };
 } // namespace tessan::presets

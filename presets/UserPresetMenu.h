@@ -34,14 +34,17 @@ namespace tessan::presets
         ~UserPresetMenu();
 
         /** Asks for a name and saves the current values under it, offering to
-            replace a preset of the same name. */
-        void promptSave();
+            replace a preset of the same name. onSaved runs after the save
+            succeeded. */
+        void promptSave (std::function<void()> onSaved = {});
 
-        /** Asks for a new name for a preset and renames it. */
-        void promptRename (Entry entry);
+        /** Asks for a new name for a preset and renames it; onRenamed runs
+            after the rename succeeded. */
+        void promptRename (Entry entry, std::function<void()> onRenamed = {});
 
-        /** Asks whether to delete a preset and deletes it. */
-        void confirmDelete (Entry entry);
+        /** Asks whether to delete a preset and deletes it; onDeleted runs after
+            the delete succeeded. */
+        void confirmDelete (Entry entry, std::function<void()> onDeleted = {});
 
         /** Called with the preset's name after a successful load. */
         std::function<void (const juce::String&)> onPresetLoaded;
@@ -115,6 +118,10 @@ namespace tessan::presets
 
         /** A failure report: the title names the action, the message is the outcome's. */
         void showMessage (const juce::String& title, const std::string& message);
+
+        /** A dialog's operation has ended: reports a failure under the title,
+            else runs onSuccess, if set. */
+        void finishOperation (const Outcome& outcome, const juce::String& failureTitle, const std::function<void()>& onSuccess);
 
         juce::AlertWindow* makeDialog (const juce::String& title, const juce::String& message);
 

@@ -33,9 +33,9 @@ namespace tessan::presets
             delete dialog.getComponent();
     }
 
-    void UserPresetMenu::promptSave()
+    void UserPresetMenu::promptSave (std::function<void()> onSaved)
     {
-        showTextDialog ("Save preset", "Name this preset:", currentPresetName, "Save", [this] (const juce::String& typedName)
+        showTextDialog ("Save preset", "Name this preset:", currentPresetName, "Save", [this, onSaved = std::move (onSaved)] (const juce::String& typedName)
                         {
                             const auto outcome = savePreset (typedName, false);
 
@@ -44,36 +44,29 @@ namespace tessan::presets
                                 showConfirm ("Replace preset?",
                                              fromUtf8 (outcome.message) + " Replace it with the current settings?",
                                              "Replace",
-                                             [this, typedName]
-                                             {
-                                                 if (const auto replaced = savePreset (typedName, true); replaced.failed())
-                                                     showMessage (couldNotSave, replaced.message);
-                                             });
+                                             [this, typedName, onSaved]
+                                             { finishOperation (savePreset (typedName, true), couldNotSave, onSaved); });
                             }
-                            else if (outcome.failed())
+                            else
                             {
-                                showMessage (couldNotSave, outcome.message);
+                                finishOperation (outcome, couldNotSave, onSaved);
                             } });
     }
 
-    void UserPresetMenu::promptRename (Entry entry)
+    void UserPresetMenu::promptRename (Entry entry, std::function<void()> onRenamed)
     {
         const auto name = fromUtf8 (entry.name);
 
-        showTextDialog ("Rename preset", "New name:", name, "Rename", [this, entry = std::move (entry)] (const juce::String& typedName)
-                        {
-                            if (const auto outcome = renameEntry (entry, typedName); outcome.failed())
-                                showMessage (couldNotRename, outcome.message); });
+        showTextDialog ("Rename preset", "New name:", name, "Rename", [this, entry = std::move (entry), onRenamed = std::move (onRenamed)] (const juce::String& typedName)
+                        { finishOperation (renameEntry (entry, typedName), couldNotRename, onRenamed); });
     }
 
-    void UserPresetMenu::confirmDelete (Entry entry)
+    void UserPresetMenu::confirmDelete (Entry entry, std::function<void()> onDeleted)
     {
         const auto name = fromUtf8 (entry.name);
 
-        showConfirm ("Delete preset?", "Delete \"" + name + "\"? This cannot be undone.", "Delete", [this, entry = std::move (entry)]
-                     {
-                         if (const auto outcome = deleteEntry (entry); outcome.failed())
-                             showMessage (couldNotDelete, outcome.message); });
+        showConfirm ("Delete preset?", "Delete \"" + name + "\"? This cannot be undone.", "Delete", [this, entry = std::move (entry), onDeleted = std::move (onDeleted)]
+                     { finishOperation (deleteEntry (entry), couldNotDelete, onDeleted); });
     }
 
     void UserPresetMenu::loadEntryAt (std::size_t index)
@@ -84,8 +77,7 @@ namespace tessan::presets
         // A copy: the load runs the owner's callbacks, which may rescan.
         const auto entry = entries[index];
 
-        if (const auto outcome = loadEntry (entry); outcome.failed())
-            showMessage (couldNotLoad, outcome.message);
+        finishOperation (loadEntry (entry), couldNotLoad, {});
     }
 
     void UserPresetMenu::showTextDialog (const juce::String& title, const juce::String& message, const juce::String& initialText, const juce::String& buttonText, std::function<void (const juce::String&)> onAccept)
@@ -144,6 +136,14 @@ namespace tessan::presets
         auto* dialog = makeDialog (title, fromUtf8 (message));
         dialog->addButton ("OK", acceptResult, juce::KeyPress (juce::KeyPress::returnKey));
         dialog->enterModalState (true, nullptr, true);
+    }
+
+    void UserPresetMenu::finishOperation (const Outcome& outcome, const juce::String& failureTitle, const std::function<void()>& onSuccess)
+    {
+        if (outcome.failed())
+            showMessage (failureTitle, outcome.message);
+        else if (onSuccess)
+            onSuccess();
     }
 
     juce::AlertWindow* UserPresetMenu::makeDialog (const juce::String& title, const juce::String& message)
