@@ -77,8 +77,9 @@ public:
     /** The OPTIONS menu as its button opens it; every item carries its own action. */
     juce::PopupMenu buildOptionsMenu();
 
-    /** "a", "f" and "b" (either case, no modifiers), "?" and, while the sheet
-        shows, only Escape; never while a text box has the focus. */
+    /** "a", "f" and "b" (either case, no modifiers), "?", Escape while the
+        sheet or the update card shows (the sheet first) and, while the sheet
+        shows, nothing else; never while a text box has the focus. */
     bool keyPressed (const juce::KeyPress&) override;
 
     void paint (juce::Graphics&) override;
