@@ -218,6 +218,14 @@ bool NerioReverbAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void NerioReverbAudioProcessorEditor::focusGained (FocusChangeType cause)
+{
+    // The focus moves by Tab inside the key's press, so a Shift held for a
+    // move backwards is still down.
+    if (cause == focusChangedByTabKey)
+        moveKeyboardFocusToSibling (! juce::ModifierKeys::currentModifiers.isShiftDown());
+}
+
 void NerioReverbAudioProcessorEditor::showShortcutSheet()
 {
     if (! commitAndCloseTransientEditors())

@@ -82,6 +82,11 @@ public:
         shows, nothing else; never while a text box has the focus. */
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** The editor takes the focus so that its keys work after a click on its
+        background, yet it draws no sign of it: Tab passes it by, on to the
+        next stop in the direction it travels. */
+    void focusGained (FocusChangeType) override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
