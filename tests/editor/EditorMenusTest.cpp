@@ -120,7 +120,7 @@ namespace
         maps it and as it is clicked: the X focus stays on the host's window,
         so no component of the editor holds the focus, and keys reach the
         editor only because the pointer is over it. */
-    class EditorUpdateCardInAHostsWindow : public EditorUpdateCardOnScreen
+    class EditorUpdateCardInAHostsWindowOnScreen : public EditorUpdateCardOnScreen
     {
     protected:
         void SetUp() override
@@ -151,7 +151,7 @@ namespace
         ::Window hostWindow = 0;
     };
 
-    TEST_F (EditorUpdateCardInAHostsWindow, EscapeClosesTheCardAndFirstTheSheetOverIt)
+    TEST_F (EditorUpdateCardInAHostsWindowOnScreen, EscapeClosesTheCardAndFirstTheSheetOverIt)
     {
         auto& host = *editor->getUpdateNoticeHost();
         auto& chip = host.getNotice().getStatusText();
