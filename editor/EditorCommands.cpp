@@ -178,13 +178,22 @@ bool NerioReverbAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
         return false;
 
-    if (shortcutSheet != nullptr && shortcutSheet->isVisible())
+    // Escape closes what lies on top: the sheet, else the update card. Both
+    // are closed here, not by themselves: in a host's window the editor gets
+    // keys while the window system gives neither of them the focus.
+    const auto sheetShows = shortcutSheet != nullptr && shortcutSheet->isVisible();
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
-        if (key.getKeyCode() != juce::KeyPress::escapeKey)
+        if (sheetShows)
+            shortcutSheet->dismiss();
+        else if (updateNoticeHost != nullptr && updateNoticeHost->isCardOpen())
+            updateNoticeHost->closeCard();
+        else
             return false;
-        shortcutSheet->dismiss();
         return true;
     }
+    if (sheetShows)
+        return false;
 
     if (key.getTextCharacter() == '?')
     {
@@ -207,6 +216,14 @@ bool NerioReverbAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         }
     }
     return false;
+}
+
+void NerioReverbAudioProcessorEditor::focusGained (FocusChangeType cause)
+{
+    // The focus moves by Tab inside the key's press, so a Shift held for a
+    // move backwards is still down.
+    if (cause == focusChangedByTabKey)
+        moveKeyboardFocusToSibling (! juce::ModifierKeys::currentModifiers.isShiftDown());
 }
 
 void NerioReverbAudioProcessorEditor::showShortcutSheet()

@@ -77,9 +77,15 @@ public:
     /** The OPTIONS menu as its button opens it; every item carries its own action. */
     juce::PopupMenu buildOptionsMenu();
 
-    /** "a", "f" and "b" (either case, no modifiers), "?" and, while the sheet
-        shows, only Escape; never while a text box has the focus. */
+    /** "a", "f" and "b" (either case, no modifiers), "?", Escape while the
+        sheet or the update card shows (the sheet first) and, while the sheet
+        shows, nothing else; never while a text box has the focus. */
     bool keyPressed (const juce::KeyPress&) override;
+
+    /** The editor takes the focus so that its keys work after a click on its
+        background, yet it draws no sign of it: Tab passes it by, on to the
+        next stop in the direction it travels. */
+    void focusGained (FocusChangeType) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -10,7 +10,6 @@ namespace nerio::ui
         notice = std::make_unique<tessan::updates::UpdateNotice> (checker);
         card.setWantsKeyboardFocus (true);
         card.addMouseListener (this, false);
-        card.addKeyListener (this);
         card.addChildComponent (*notice);
         owner.addChildComponent (card);
 
@@ -37,7 +36,6 @@ namespace nerio::ui
         notice->getLaterButton().removeListener (this);
         notice->getStatusText().removeMouseListener (this);
         card.removeMouseListener (this);
-        card.removeKeyListener (this);
         owner.removeChildComponent (&notice->getStatusText());
         owner.removeChildComponent (&card);
         notice.reset();
@@ -64,7 +62,9 @@ namespace nerio::ui
         if (card.isVisible())
         {
             card.toFront (false);
-            // Escape reaches the card only while it holds the focus.
+            // Keys no longer reach a control the card covers. In a host's
+            // window the focus may be refused or taken back; Escape reaches
+            // the owner's keys either way.
             if (card.isShowing())
                 card.grabKeyboardFocus();
         }
@@ -124,15 +124,6 @@ namespace nerio::ui
         // takes it, so the control under it never sees it.
         if (event.eventComponent == &card)
             closeCard();
-    }
-
-    bool UpdateNoticeHost::keyPressed (const juce::KeyPress& key, juce::Component*)
-    {
-        if (key != juce::KeyPress (juce::KeyPress::escapeKey) || ! card.isVisible())
-            return false;
-
-        closeCard();
-        return true;
     }
 
     void UpdateNoticeHost::mouseUp (const juce::MouseEvent& event)

@@ -15,14 +15,14 @@ namespace nerio::ui
         and, while the editor shows, every 333 ms, asking for a due check on
         each of these ticks. A hidden or minimised editor runs no timer.
         The status text sits in the editor; clicking it opens the notice as a
-        card over the window, which "Download", "Later", Escape or a click
-        anywhere outside it closes again (that click goes no further), so the
-        notice never covers the controls for good. Message thread only. */
+        card over the window, which "Download", "Later", a click anywhere
+        outside it (that click goes no further) or the owner on Escape closes
+        again, so the notice never covers the controls for good. Message
+        thread only. */
     class UpdateNoticeHost : private juce::Timer,
                              private juce::ChangeListener,
                              private juce::Button::Listener,
-                             private juce::MouseListener,
-                             private juce::KeyListener
+                             private juce::MouseListener
     {
     public:
         /** Adds the status text and the hidden card to the owner. */
@@ -34,6 +34,9 @@ namespace nerio::ui
 
         /** Opens or closes the card (only while a newer version is known). */
         void toggleCard();
+
+        /** Closes the card; the focus it held goes back to the owner. */
+        void closeCard();
 
         tessan::updates::UpdateNotice& getNotice() noexcept { return *notice; }
         bool isCardOpen() const noexcept { return card.isVisible(); }
@@ -53,8 +56,6 @@ namespace nerio::ui
         void buttonClicked (juce::Button*) override;
         void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
-        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
-        void closeCard();
         void refresh();
         void ownerShowingChanged();
 

@@ -1,6 +1,6 @@
 // Keyboard focus as a user meets it: Tab from the editor walks every control
-// that takes the focus, and each of them draws itself visibly differently
-// while it holds the focus.
+// that takes the focus, and each stop draws itself visibly differently while
+// it holds the focus (so the editor, which draws no focus, is no stop).
 #include "EditorInWindow.h"
 #include "core/Parameters.h"
 #include "editor/LightField.h"
@@ -86,7 +86,10 @@ namespace
         }
 
         /** Real Tab presses from the editor until the focus comes round to
-            the first control again: the controls in the order visited. */
+            the first stop again: every stop in the order visited, the editor
+            itself too if Tab stops on it (in a host's holder or the
+            standalone's window, as here in the frame, Tab comes round
+            through the editor's parent). */
         std::vector<SafeComponent> tabRound()
         {
             editor->grabKeyboardFocus();
@@ -105,8 +108,7 @@ namespace
                 }
                 if (! visited.empty() && focused == visited.front().getComponent())
                     return visited;
-                if (focused != editor.get())
-                    visited.emplace_back (focused);
+                visited.emplace_back (focused);
             }
             ADD_FAILURE() << "Tab never came round";
             return visited;
@@ -154,6 +156,12 @@ namespace
             EXPECT_GE (count ([] (juce::Component* c)
                               { return dynamic_cast<loom5::glass::SegmentSelector*> (c) != nullptr; }),
                        space == 7 ? 3 : 2);
+
+            // Shift+Tab from the first stop goes back round to the last.
+            ASSERT_NE (visited.front(), nullptr);
+            visited.front()->grabKeyboardFocus();
+            input.key (XK_Tab, { XK_Shift_L });
+            EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), visited.back().getComponent()) << "Shift+Tab from the first stop";
 
             for (const auto& c : visited)
             {

@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+
+// The X headers come last: their macros break the framework's headers.
+#include "WindowManagerStandIn.h"
 
 namespace
 {
@@ -109,5 +113,77 @@ namespace
         // With the card closed, the same click chooses CATH.
         input.click (cath);
         EXPECT_NE (space.getValue(), spaceBefore);
+    }
+
+    /** The same editor in a host's top-level window, as a plug-in is shown,
+        under a window manager that frames that window and focuses it as it
+        maps it and as it is clicked: the X focus stays on the host's window,
+        so no component of the editor holds the focus, and keys reach the
+        editor only because the pointer is over it. */
+    class EditorUpdateCardInAHostsWindowOnScreen : public EditorUpdateCardOnScreen
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorUpdateCardOnScreen::SetUp();
+            ASSERT_TRUE (windowManager.isAvailable());
+            window.reset();
+            frame.removeChildComponent (editor.get());
+
+            hostWindow = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
+            windowManager.manage (hostWindow);
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) hostWindow));
+            editor->setVisible (true);
+            windowManager.focus (hostWindow);
+            ASSERT_TRUE (nerio::test::pumpUntil ([this]
+                                                 { return editor->isShowing(); }));
+        }
+
+        void TearDown() override
+        {
+            if (editor != nullptr && editor->isOnDesktop())
+                editor->removeFromDesktop();
+            EditorUpdateCardOnScreen::TearDown();
+        }
+
+        nerio::test::WindowManagerStandIn windowManager;
+        ::Window hostWindow = 0;
+    };
+
+    TEST_F (EditorUpdateCardInAHostsWindowOnScreen, EscapeClosesTheCardAndFirstTheSheetOverIt)
+    {
+        auto& host = *editor->getUpdateNoticeHost();
+        auto& chip = host.getNotice().getStatusText();
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return chip.isShowing(); }));
+        int x = 0, y = 0;
+        windowManager.screenPosition (hostWindow, x, y);
+        const auto open = [&]
+        {
+            input.click (chip.getBoundsInParent().getCentre().translated (x, y));
+            ASSERT_TRUE (host.isCardOpen());
+            windowManager.focus (hostWindow);
+            ASSERT_TRUE (nerio::test::pumpUntil ([]
+                                                 { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }));
+        };
+
+        ASSERT_NO_FATAL_FAILURE (open());
+        input.key (XK_Escape);
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! host.isCardOpen(); }));
+
+        // The sheet opened over the card goes first.
+        ASSERT_NO_FATAL_FAILURE (open());
+        input.key (XK_question, { XK_Shift_L });
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return editor->getShortcutSheet() != nullptr && editor->getShortcutSheet()->isVisible(); }));
+        input.key (XK_Escape);
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! editor->getShortcutSheet()->isVisible(); }));
+        EXPECT_TRUE (host.isCardOpen()) << "Escape closed the card under the sheet";
+        input.key (XK_Escape);
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! host.isCardOpen(); }));
     }
 } // namespace

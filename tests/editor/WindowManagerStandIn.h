@@ -37,6 +37,14 @@ namespace nerio::test
             return w;
         }
 
+        /** Where a window's top left corner lies on the screen (the framework
+            does not follow a host's window that a window manager frames). */
+        void screenPosition (::Window window, int& x, int& y)
+        {
+            ::Window child = 0;
+            ::XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        }
+
         void minimise (::Window window)
         {
             ::XUnmapWindow (display, window);
