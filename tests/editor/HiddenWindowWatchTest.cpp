@@ -66,7 +66,7 @@ namespace
         return ::poll (&descriptor, 1, timeoutMs) > 0 && (descriptor.revents & POLLIN) != 0;
     }
 
-    class HiddenWindowWatchInABatch : public nerio::test::EditorFixture,
+    class HiddenWindowWatchOnScreen : public nerio::test::EditorFixture,
                                       public ::testing::WithParamInterface<BatchCase>
     {
     protected:
@@ -148,7 +148,7 @@ namespace
         int editorsDeleted = 0;
     };
 
-    TEST_P (HiddenWindowWatchInABatch, TheLastEditorDeletedByAnEarlierDescriptorOfTheSamePass)
+    TEST_P (HiddenWindowWatchOnScreen, TheLastEditorDeletedByAnEarlierDescriptorOfTheSamePass)
     {
         ASSERT_TRUE (windowManager.isAvailable());
         const auto [loop, then] = GetParam();
@@ -206,7 +206,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Passes,
-                              HiddenWindowWatchInABatch,
+                              HiddenWindowWatchOnScreen,
                               ::testing::Values (BatchCase { Loop::framework, Then::close },
                                                  BatchCase { Loop::framework, Then::reset },
                                                  BatchCase { Loop::host, Then::close },
