@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ namespace
         Loop loop;
         Then then;
     };
+
+    std::string nameOf (const BatchCase& c)
+    {
+        return std::string (c.loop == Loop::framework ? "FrameworkLoop" : "HostRunLoop") + (c.then == Then::close ? "Closes" : "Resets");
+    }
+
+    void PrintTo (const BatchCase& c, std::ostream* out) { *out << nameOf (c); }
 
     std::vector<int> registeredDescriptors()
     {
@@ -212,8 +220,5 @@ namespace
                                                  BatchCase { Loop::host, Then::close },
                                                  BatchCase { Loop::host, Then::reset }),
                               [] (const ::testing::TestParamInfo<BatchCase>& test)
-                              {
-                                  return std::string (test.param.loop == Loop::framework ? "FrameworkLoop" : "HostRunLoop")
-                                         + (test.param.then == Then::close ? "Closes" : "Resets");
-                              });
+                              { return nameOf (test.param); });
 } // namespace
