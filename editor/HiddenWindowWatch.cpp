@@ -51,6 +51,12 @@ namespace nerio::ui
             if (made->xcb == nullptr)
                 return nullptr;
 
+            // A run loop calls the callbacks of all descriptors ready at once
+            // in turn, and an earlier one may delete the last watch: a
+            // callback already due then finds no connection, never a freed one.
+            made->fd = ::xcb_get_file_descriptor (made->xcb);
+            juce::LinuxEventLoop::registerFdCallback (made->fd, [connection = made->weak_from_this()] (int)
+                                                      { if (const auto alive = connection.lock()) alive->readEvents(); });
             shared = made;
             return made;
         }
@@ -68,10 +74,6 @@ namespace nerio::ui
             wmState = internAtom ("WM_STATE");
             wmProtocols = internAtom ("WM_PROTOCOLS");
             wmTakeFocus = internAtom ("WM_TAKE_FOCUS");
-
-            fd = ::xcb_get_file_descriptor (xcb);
-            juce::LinuxEventLoop::registerFdCallback (fd, [this] (int)
-                                                      { readEvents(); });
         }
 
         ~Connection()

@@ -106,13 +106,21 @@ namespace nerio::ui
         // The window's own drawing around the editor: title bar, a notice bar,
         // resizable borders. Both kinds of window are measured from where the
         // editor sits in them, since their size follows the editor's only
-        // after it changed: the framework's own from its content border, a
-        // host's as wide on the right and bottom as on the left and top.
-        const auto editorArea = window == &editor ? editor.getLocalBounds() : window->getLocalArea (&editor, editor.getLocalBounds());
+        // after it changed. The framework's own from its content component
+        // and content border: a new content (the standalone's reset makes a
+        // new editor) is added to the window before the window places it and
+        // takes its size. A host's as wide on the right and bottom as on the
+        // left and top.
         auto* frameWindow = dynamic_cast<juce::ResizableWindow*> (window);
-        const auto farSide = frameWindow != nullptr ? juce::Point<int> (frameWindow->getContentComponentBorder().getRight(), frameWindow->getContentComponentBorder().getBottom())
-                                                    : editorArea.getPosition();
-        const auto windowSize = editorArea.getBottomRight() + farSide;
+        auto* content = frameWindow != nullptr ? frameWindow->getContentComponent() : nullptr;
+        auto editorArea = window == &editor ? editor.getLocalBounds() : window->getLocalArea (&editor, editor.getLocalBounds());
+        auto windowSize = editorArea.getBottomRight() + editorArea.getPosition();
+        if (content != nullptr && (content == &editor || content->isParentOf (&editor)))
+        {
+            const auto border = frameWindow->getContentComponentBorder();
+            editorArea = content->getLocalArea (&editor, editor.getLocalBounds()).translated (border.getLeft(), border.getTop());
+            windowSize = { content->getWidth() + border.getLeftAndRight(), content->getHeight() + border.getTopAndBottom() };
+        }
         const auto knownFrame = peer->getFrameSizeIfPresent();
         const auto frame = knownFrame ? *knownFrame : juce::BorderSize<int>();
         const auto chrome = EditorSizeLimits::chromeAround (editorArea, windowSize, frame, frameWindow == nullptr);

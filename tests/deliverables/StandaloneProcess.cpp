@@ -106,6 +106,10 @@ namespace nerio::test
 
     std::optional<int> Application::waitForExit (std::chrono::milliseconds timeout)
     {
+        // Never waitpid (-1): that would take any child's status.
+        if (pid <= 0)
+            return exitStatus;
+
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         do
         {
@@ -113,6 +117,7 @@ namespace nerio::test
             if (::waitpid (pid, &status, WNOHANG) == pid)
             {
                 pid = -1;
+                exitStatus = status;
                 return status;
             }
             std::this_thread::sleep_for (20ms);

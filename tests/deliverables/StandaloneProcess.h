@@ -43,13 +43,15 @@ namespace nerio::test
 
         pid_t id() const noexcept { return pid; }
 
-        /** The wait status once the process has ended within the timeout. */
+        /** The wait status once the process has ended within the timeout;
+            the same status again on every later call. */
         std::optional<int> waitForExit (std::chrono::milliseconds timeout);
 
         std::string errorOutput() const;
 
     private:
         pid_t pid = -1;
+        std::optional<int> exitStatus;
         std::filesystem::path stderrPath;
     };
 

@@ -23,6 +23,8 @@ namespace nerio::test
         // muted, a notice bar. The editor keeps its aspect ratio and sits at
         // the bottom.
         constexpr int windowBorder = 4;
+        // The centre of the framework's "Options" button at the title bar's left.
+        const juce::Point<int> optionsInWindow { 38, 15 };
     } // namespace
 
     StandaloneSession::StandaloneSession (const TempFolder& sandbox, const juce::File& outputFolder)
@@ -65,6 +67,17 @@ namespace nerio::test
         return { windowBorder, geometry.height - windowBorder - height, width, height };
     }
 
+    bool StandaloneSession::isRunning()
+    {
+        return ! app.waitForExit (0ms).has_value();
+    }
+
+    juce::Point<int> StandaloneSession::windowSize() const
+    {
+        const auto geometry = display.geometryOf (window);
+        return { geometry.width, geometry.height };
+    }
+
     nerio::ui::EditorLayout StandaloneSession::layout() const
     {
         const auto area = editorArea();
@@ -92,6 +105,11 @@ namespace nerio::test
     {
         moveTo (editorPoint);
         xdo ({ "click", "--repeat", std::to_string (clicks), "--delay", "60", "1", "sleep", "0.25" });
+    }
+
+    void StandaloneSession::clickOptions()
+    {
+        click (optionsInWindow - editorArea().getPosition());
     }
 
     void StandaloneSession::drag (juce::Point<int> from, juce::Point<int> to)

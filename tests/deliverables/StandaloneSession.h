@@ -31,6 +31,12 @@ namespace nerio::test
         bool isReady() const noexcept { return window != 0; }
         std::string errorOutput() const { return app.errorOutput(); }
 
+        /** False once the application has ended (quit or crashed). */
+        bool isRunning();
+
+        /** The top-level window's size on the screen. */
+        juce::Point<int> windowSize() const;
+
         /** The editor's layout for the window's current size. */
         nerio::ui::EditorLayout layout() const;
 
@@ -43,6 +49,8 @@ namespace nerio::test
         /** X key names as xdotool knows them ("a", "shift+a", "question", "Escape"). */
         void key (const std::string& names);
         void type (const std::string& text);
+        /** Clicks the framework's "Options" button in the window's title bar. */
+        void clickOptions();
         /** Resizes the top-level window to this editor size. */
         void resizeEditor (int width, int height);
 

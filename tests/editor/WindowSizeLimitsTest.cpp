@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+
+// The X headers come last: their macros break the framework's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -126,5 +131,88 @@ namespace
         editor->setBounds (frame.getLocalBounds());
         nerio::test::pumpMessages (100);
         EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), maximum);
+    }
+
+    /** The standalone shell's kind of window: the framework's own title bar
+        and resizable borders around a content component, whose size the
+        window follows, with a notice bar above the editor. */
+    class ShellWindowSizeLimitsOnScreen : public nerio::test::EditorFixture
+    {
+    protected:
+        static constexpr int noticeHeight = 30;
+
+        void TearDown() override
+        {
+            window.clearContentComponent();
+            EditorFixture::TearDown();
+            if (display != nullptr)
+                ::XCloseDisplay (display);
+        }
+
+        void putEditorIntoWindow()
+        {
+            auto* content = new juce::Component();
+            content->setSize (editor->getWidth(), editor->getHeight() + noticeHeight);
+            content->addAndMakeVisible (*editor);
+            editor->setTopLeftPosition (0, noticeHeight);
+            window.setContentOwned (content, true);
+        }
+
+        /** The window's size hints as a window manager reads them now. */
+        XSizeHints hints() const
+        {
+            // A round trip on the framework's connection (the pointer's
+            // position) first: the server has then taken every request it sent.
+            juce::Desktop::getInstance().getMousePosition();
+            XSizeHints read {};
+            long supplied = 0;
+            ::XGetWMNormalHints (display, (::Window) reinterpret_cast<std::uintptr_t> (window.getPeer()->getNativeHandle()), &read, &supplied);
+            return read;
+        }
+
+        struct ShellWindow : juce::DocumentWindow
+        {
+            ShellWindow() : DocumentWindow ("Shell", juce::Colours::black, DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+            {
+                setResizable (true, false);
+            }
+            void closeButtonPressed() override {}
+        };
+
+        ShellWindow window;
+        ::Display* display = ::XOpenDisplay (nullptr);
+    };
+
+    TEST_F (ShellWindowSizeLimitsOnScreen, ANewEditorInTheWindowOnTheScreenTellsTheWindowManagerTheWindowsOwnPartsAtOnce)
+    {
+        ASSERT_NE (display, nullptr);
+        putEditorIntoWindow();
+        window.setTopLeftPosition (40, 40);
+        window.addToDesktop();
+        window.setVisible (true);
+        ASSERT_TRUE (nerio::test::pumpUntil ([this]
+                                             { return (hints().flags & PAspect) != 0; },
+                                             20000));
+
+        // As the shell's "Reset to default state" does: the content and its
+        // editor go, a new content with a new editor takes their place. The
+        // window places the new content only after it was added, and a window
+        // manager applies the hints as soon as they change: with the wrong
+        // size of the window's own parts it makes the window smaller.
+        window.clearContentComponent();
+        closeEditor();
+        editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        putEditorIntoWindow();
+
+        const auto now = hints();
+        const auto border = window.getContentComponentBorder();
+        EXPECT_EQ (now.base_width, border.getLeftAndRight());
+        EXPECT_EQ (now.base_height, border.getTopAndBottom() + noticeHeight);
+        EXPECT_EQ (now.min_width - now.base_width, EditorSizeLimits::designMinimumWidth);
+        EXPECT_EQ (now.min_height - now.base_height, EditorSizeLimits::designMinimumHeight);
+        EXPECT_EQ (juce::Point<int> (window.getWidth(), window.getHeight()),
+                   juce::Point<int> (now.base_width + editor->getWidth(), now.base_height + editor->getHeight()))
+            << "the window follows its content";
     }
 } // namespace

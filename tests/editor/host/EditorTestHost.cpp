@@ -27,6 +27,9 @@
 //   size W H           resize the editor
 //   signal KIND        noise, sine or silence
 //   bpm VALUE          the tempo the host reports (0: none)
+//   close              close the editor as a host closes a plug-in's view: its
+//                      window goes, then the editor is deleted
+//   open               open a new editor in a new window (after close)
 // Without a script it waits a second and a half and saves "editor". Tooltips
 // are off unless asked for, so a pointer resting on the window shows none.
 // --update stores an update check's answer naming VERSION as the latest
@@ -161,16 +164,53 @@ namespace
         return options.out != juce::File() && options.width > 0 && options.height > 0 && argc % 2 == 1;
     }
 
+    /** The processor's editor in its window, as a host opens a plug-in's
+        view; closed as a host closes it: the window first, then the editor. */
+    struct OpenView
+    {
+        OpenView (NerioReverbAudioProcessor& p, const Options& options) : processor (p), editor (p.createEditorIfNeeded())
+        {
+            editor->setSize (options.width, options.height);
+            if (options.ownWindow)
+                ownWindow = std::make_unique<nerio::test::DesktopWindow> (*editor, editor->getBounds().withPosition (0, 0));
+            else
+                hostWindow = std::make_unique<nerio::test::PlugInHostWindow> (*editor, juce::Point<int> (0, 0));
+        }
+
+        ~OpenView()
+        {
+            hostWindow.reset();
+            ownWindow.reset();
+            processor.editorBeingDeleted (editor.get());
+        }
+
+        NerioReverbAudioProcessor& processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<nerio::test::PlugInHostWindow> hostWindow;
+        std::unique_ptr<nerio::test::DesktopWindow> ownWindow;
+    };
+
     /** Runs one command; false (with a message) stops the script. */
-    bool runCommand (const juce::String& command, NerioReverbAudioProcessor& processor, juce::AudioProcessorEditor& editor, SignalFeed& feed, nerio::test::RealInput& input, const juce::File& out)
+    bool runCommand (const juce::String& command, NerioReverbAudioProcessor& processor, std::unique_ptr<OpenView>& view, const Options& options, SignalFeed& feed, nerio::test::RealInput& input)
     {
         const auto words = juce::StringArray::fromTokens (command, " \t", "\"");
         const auto verb = words[0];
+        // The editor's own commands need one open.
+        auto* editor = view != nullptr ? view->editor.get() : nullptr;
+        if (editor == nullptr && (verb == "shot" || verb == "click" || verb == "key" || verb == "size"))
+            return fail ("no editor open for \"" + command + "\""), false;
 
         if (verb == "wait" && words.size() == 2)
             nerio::test::pumpMessages (words[1].getIntValue());
+        else if (verb == "close" && words.size() == 1)
+            view.reset();
+        else if (verb == "open" && words.size() == 1)
+        {
+            if (view == nullptr)
+                view = std::make_unique<OpenView> (processor, options);
+        }
         else if (verb == "shot" && words.size() == 2)
-            return saveShot (editor, out, words[1]) || (fail ("cannot write " + words[1] + ".png"), false);
+            return saveShot (*editor, options.out, words[1]) || (fail ("cannot write " + words[1] + ".png"), false);
         else if (verb == "set" && words.size() == 3)
         {
             auto* parameter = processor.apvts.getParameter (words[1]);
@@ -181,11 +221,11 @@ namespace
         else if (verb == "program" && words.size() == 2)
             processor.setCurrentProgram (words[1].getIntValue());
         else if (verb == "click" && words.size() == 3)
-            input.click (editor.localPointToGlobal (juce::Point<int> (words[1].getIntValue(), words[2].getIntValue())));
+            input.click (editor->localPointToGlobal (juce::Point<int> (words[1].getIntValue(), words[2].getIntValue())));
         else if (verb == "key" && words.size() == 2)
             pressKey (input, words[1]);
         else if (verb == "size" && words.size() == 3)
-            editor.setSize (words[1].getIntValue(), words[2].getIntValue());
+            editor->setSize (words[1].getIntValue(), words[2].getIntValue());
         else if (verb == "signal" && words.size() == 2)
         {
             SignalFeed::Signal signal;
@@ -234,29 +274,21 @@ int main (int argc, char** argv)
         auto processor = std::make_unique<NerioReverbAudioProcessor>();
         {
             auto feed = std::make_unique<SignalFeed> (*processor);
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-            editor->setSize (options.width, options.height);
+            auto view = std::make_unique<OpenView> (*processor, options);
             {
-                std::unique_ptr<nerio::test::PlugInHostWindow> hostWindow;
-                std::unique_ptr<nerio::test::DesktopWindow> ownWindow;
-                if (options.ownWindow)
-                    ownWindow = std::make_unique<nerio::test::DesktopWindow> (*editor, editor->getBounds().withPosition (0, 0));
-                else
-                    hostWindow = std::make_unique<nerio::test::PlugInHostWindow> (*editor, juce::Point<int> (0, 0));
                 nerio::test::RealInput input;
                 // The pointer waits in the screen's far corner, so no tooltip or
                 // hover shows in a screenshot unless the script asks for one.
                 input.moveTo ({ 10000, 10000 });
 
                 for (const auto& command : scriptCommands (options.script))
-                    if (! runCommand (command, *processor, *editor, *feed, input, options.out))
+                    if (! runCommand (command, *processor, view, options, *feed, input))
                     {
                         result = 1;
                         break;
                     }
             }
-            processor->editorBeingDeleted (editor.get());
-            editor.reset();
+            view.reset();
             feed.reset();
         }
         processor.reset();
