@@ -85,6 +85,14 @@ namespace nerio::test
         settle();
     }
 
+    void RealInput::releaseWithoutWaiting (int button)
+    {
+        if (display == nullptr)
+            return;
+        XTestFakeButtonEvent (x (display), (unsigned int) button, False, CurrentTime);
+        XSync (x (display), False);
+    }
+
     void RealInput::click (juce::Point<int> p, int button)
     {
         moveTo (p);
@@ -163,5 +171,15 @@ namespace nerio::test
             }
         XDestroyImage (shot);
         return image;
+    }
+
+    void readFrameworkEventsAhead()
+    {
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            if (auto* own = windowSystem->getDisplay())
+            {
+                const juce::XWindowSystemUtilities::ScopedXLock lock;
+                juce::X11Symbols::getInstance()->xEventsQueued (own, QueuedAfterReading);
+            }
     }
 } // namespace nerio::test
