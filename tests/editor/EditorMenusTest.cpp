@@ -7,6 +7,7 @@
 #include "editor/TabTipSelector.h"
 #include "editor/UpdateNoticeHost.h"
 #include "kit/GlassTooltips.h"
+#include "kit/ParameterValueEntry.h"
 #include "kit/SharedSettingsFile.h"
 #include "presets/PresetBoxTestSupport.h"
 #include "support/ImageDifference.h"
@@ -124,8 +125,9 @@ namespace
 
     TEST_F (EditorMenusOnScreen, APopupClosedByAChoiceLeavesTheWindowRedrawnWithoutFurtherInput)
     {
-        // The framework's list of a combo box, the preset box's own menu and
-        // the OPTIONS menu; each row differs from the current value. SYNC goes
+        // The framework's list of a combo box, the preset box's own menu, the
+        // OPTIONS menu and the framework's menu of a text field; each row
+        // differs from the current value. SYNC goes
         // from one value to another that leaves its readout as it was, so the
         // panel under the list has nothing else to redraw.
         auto& syncBox = find<juce::ComboBox> ([] (juce::ComboBox& b)
@@ -136,17 +138,34 @@ namespace
                                              { return syncBox.getText() == "1/32"; }));
         nerio::test::pumpMessages (200);
 
+        auto& presetBox = find<tessan::presets::PresetComboBox>();
+        auto& optionsButton = find<juce::Button> ([] (juce::Button& b)
+                                                  { return b.getTooltip().startsWith ("OPTIONS"); });
+        auto& valueBox = find<loom5::ui::ParameterValueEntry> ([] (loom5::ui::ParameterValueEntry& e)
+                                                               { return e.isShowing() && e.isEnabled(); });
+
         const struct
         {
             const char* popup;
-            juce::Component& control;
+            std::function<void()> open;
             juce::String row;
         } cases[] = {
-            { "PREDELAY SYNC", syncBox, "1/4" },
-            { "preset box", find<tessan::presets::PresetComboBox>(), "Ballad Plate" },
-            { "OPTIONS", find<juce::Button> ([] (juce::Button& b)
-                                             { return b.getTooltip().startsWith ("OPTIONS"); }),
+            { "PREDELAY SYNC", [&]
+              { input.click (centreOf (syncBox)); },
+              "1/4" },
+            { "preset box", [&]
+              { input.click (centreOf (presetBox)); },
+              "Ballad Plate" },
+            { "OPTIONS", [&]
+              { input.click (centreOf (optionsButton)); },
               "Show tooltips" },
+            // The framework's own menu of a text field, in a value box being typed into.
+            { "value box", [&]
+              {
+                  input.click (centreOf (valueBox));
+                  input.click (centreOf (valueBox), 3);
+              },
+              "Select All" },
         };
 
         PaintProbe probe;
@@ -156,7 +175,7 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.popup);
-            input.click (centreOf (c.control));
+            c.open();
             juce::Component::SafePointer<juce::Component> popup;
             ASSERT_TRUE (nerio::test::pumpUntil ([&]
                                                  { return (popup = nerio::test::frontModal()) != nullptr; }));
