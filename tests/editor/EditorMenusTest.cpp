@@ -151,19 +151,19 @@ namespace
             juce::String row;
         } cases[] = {
             { "PREDELAY SYNC", [&]
-              { input.click (centreOf (syncBox)); },
+              { input.tap (centreOf (syncBox)); },
               "1/4" },
             { "preset box", [&]
-              { input.click (centreOf (presetBox)); },
+              { input.tap (centreOf (presetBox)); },
               "Ballad Plate" },
             { "OPTIONS", [&]
-              { input.click (centreOf (optionsButton)); },
+              { input.tap (centreOf (optionsButton)); },
               "Show tooltips" },
             // The framework's own menu of a text field, in a value box being typed into.
             { "value box", [&]
               {
                   input.click (centreOf (valueBox));
-                  input.click (centreOf (valueBox), 3);
+                  input.tap (centreOf (valueBox), 3);
               },
               "Select All" },
         };
@@ -172,17 +172,30 @@ namespace
         frame.addAndMakeVisible (probe);
         probe.setBounds (frame.getLocalBounds());
 
+        // Generous for the sanitizer build. Each popup opens with a quick
+        // click: a slow build would otherwise take the release of a slower one
+        // on a list drawn over its box as a choice.
+        constexpr int deadline = 20000;
+
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.popup);
+            // The window active again, as a window manager keeps it: without
+            // one, the end of the last popup may have left the focus elsewhere.
+            frame.toFront (true);
+            ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                                 { return window->isReady(); },
+                                                 deadline));
             c.open();
             juce::Component::SafePointer<juce::Component> popup;
             ASSERT_TRUE (nerio::test::pumpUntil ([&]
-                                                 { return (popup = nerio::test::frontModal()) != nullptr; }));
+                                                 { return (popup = nerio::test::frontModal()) != nullptr; },
+                                                 deadline));
             const auto covered = popup->getScreenBounds().getIntersection (editor->getScreenBounds());
             const auto area = frame.getLocalArea (nullptr, covered);
             ASSERT_TRUE (nerio::test::pumpUntil ([&]
-                                                 { return ! showsTheEditor (covered); }))
+                                                 { return ! showsTheEditor (covered); },
+                                                 deadline))
                 << "the popup never showed";
 
             auto* row = rowOf (*popup, c.row);
@@ -194,7 +207,7 @@ namespace
             probe.watch (area);
             input.releaseWithoutWaiting();
             // Step by step until the popup is gone, so no later step slips by.
-            const auto end = juce::Time::getMillisecondCounter() + 5000;
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadline;
             while (popup != nullptr && juce::Time::getMillisecondCounter() < end)
                 if (! juce::dispatchNextMessageOnSystemQueue (true))
                     juce::Thread::sleep (1);
@@ -203,8 +216,9 @@ namespace
             // The window paints the whole area again, and shows the editor there.
             EXPECT_TRUE (pumpReadingAheadUntil ([&]
                                                 { return probe.painted.containsRectangle (area) && showsTheEditor (covered); },
-                                                5000))
+                                                deadline))
                 << "the popup stayed drawn over the window";
+
         }
 
         // "Show tooltips" was switched off in the shared settings.

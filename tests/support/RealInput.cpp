@@ -100,6 +100,16 @@ namespace nerio::test
         release (button);
     }
 
+    void RealInput::tap (juce::Point<int> p, int button)
+    {
+        moveTo (p);
+        if (display == nullptr)
+            return;
+        XTestFakeButtonEvent (x (display), (unsigned int) button, True, CurrentTime);
+        XTestFakeButtonEvent (x (display), (unsigned int) button, False, CurrentTime);
+        settle();
+    }
+
     void RealInput::wheel (bool up)
     {
         if (display == nullptr)

@@ -48,6 +48,10 @@ namespace nerio::test
 
         void click (juce::Point<int> screenPosition, int button = 1);
 
+        /** A quick click: the press and the release reach the framework
+            together, before anything the press starts asynchronously. */
+        void tap (juce::Point<int> screenPosition, int button = 1);
+
         /** One notch of a wheel: up or down. */
         void wheel (bool up);
 
