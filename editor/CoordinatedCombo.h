@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/CoordinationHook.h"
-#include "kit/MenuSurroundings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,7 +39,6 @@ namespace nerio::ui
 
             if (askCoordinationHook (*this, coordinationHook))
             {
-                loom5::ui::hideTooltipsBeforeMenu (*this);
                 Base::showPopup();
                 return;
             }

@@ -1,7 +1,6 @@
 #include "editor/NerioReverbAudioProcessorEditor.h"
 
 #include "kit/FeelSpec.h"
-#include "kit/MenuSurroundings.h"
 
 namespace
 {
@@ -95,16 +94,11 @@ void NerioReverbAudioProcessorEditor::showOptionsMenu()
     if (! commitAndCloseTransientEditors())
         return;
 
-    loom5::ui::hideTooltipsBeforeMenu (*this);
-
-    // Every item carries its own action; the callback only redraws the window
-    // the menu covered.
-    buildOptionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withMinimumWidth (160),
-                                      [editor = juce::Component::SafePointer<juce::Component> (this)] (int)
-                                      {
-                                          if (editor != nullptr)
-                                              loom5::ui::redrawAfterMenu (*editor);
-                                      });
+    // In the editor's look, as every other menu of the editor: the look also
+    // keeps the window around the menu right. Every item carries its own action.
+    auto menu = buildOptionsMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withMinimumWidth (160));
 }
 
 juce::PopupMenu NerioReverbAudioProcessorEditor::buildOptionsMenu()

@@ -124,6 +124,12 @@ namespace loom5::glass
     }
 
     //==============================================================================
+    void GlassLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+    {
+        juce::LookAndFeel_V4::preparePopupMenuWindow (menuWindow);
+        menuSurroundings.menuWindowMade (menuWindow);
+    }
+
     void GlassLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int, juce::ComboBox& box)
     {
         const auto w = juce::jmax ((float) width - 1.6f, 0.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/KnobImageCache.h"
+#include "kit/MenuSurroundings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,6 +40,10 @@ namespace loom5::glass
 
         juce::Font getPopupMenuFont() override;
 
+        /** Every menu and combo box list drawn with this look passes here: its
+            surroundings are kept right while it opens and after it goes. */
+        void preparePopupMenuWindow (juce::Component& menuWindow) override;
+
         void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
         juce::Font getComboBoxFont (juce::ComboBox&) override;
 
@@ -75,6 +80,8 @@ namespace loom5::glass
         juce::Colour accentHighlight { 0xffff7861 };
 
     private:
+        ui::MenuSurroundings menuSurroundings;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlassLookAndFeel)
     };
 } // namespace loom5::glass

@@ -4,25 +4,45 @@ namespace loom5::ui
 {
     namespace
     {
-        void hideTipsBelow (juce::Component& parent)
+        void hideTipsIn (juce::Component& component)
         {
-            for (auto* child : parent.getChildren())
-            {
-                if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
-                    tips->hideTip();
-                else
-                    hideTipsBelow (*child);
-            }
+            if (auto* tips = dynamic_cast<juce::TooltipWindow*> (&component))
+                tips->hideTip();
+
+            for (auto* child : component.getChildren())
+                hideTipsIn (*child);
         }
     } // namespace
 
-    void hideTooltipsBeforeMenu (juce::Component& component)
+    MenuSurroundings::~MenuSurroundings()
     {
-        hideTipsBelow (*component.getTopLevelComponent());
+        for (auto& window : menuWindows)
+            if (window != nullptr)
+                window->removeComponentListener (this);
     }
 
-    void redrawAfterMenu (juce::Component& component)
+    void MenuSurroundings::menuWindowMade (juce::Component& menuWindow)
     {
-        component.getTopLevelComponent()->repaint();
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            hideTipsIn (*desktop.getComponent (i));
+
+        menuWindows.removeIf ([] (auto& window)
+                              { return window == nullptr; });
+        menuWindows.add (&menuWindow);
+        menuWindow.addComponentListener (this);
+    }
+
+    void MenuSurroundings::componentBeingDeleted (juce::Component& menuWindow)
+    {
+        // The whole area the menu covered on the screen, in whichever window
+        // holds it: the editor's, a host's, another menu's.
+        const auto covered = menuWindow.getScreenBounds();
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != &menuWindow)
+                if (const auto area = window->getLocalArea (nullptr, covered).getIntersection (window->getLocalBounds()); ! area.isEmpty())
+                    window->repaint (area);
     }
 } // namespace loom5::ui

@@ -1,6 +1,5 @@
 #include "presets/PresetComboBox.h"
 
-#include "kit/MenuSurroundings.h"
 #include "presets/JuceText.h"
 #include "presets/UserPresetMenu.h"
 
@@ -114,7 +113,6 @@ namespace tessan::presets
         const juce::Component::SafePointer<PresetComboBox> safeBox (this);
         popupShowing = false;
         hidePopup();
-        loom5::ui::redrawAfterMenu (*this);
 
         if (result != 0)
         {

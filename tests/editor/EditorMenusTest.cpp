@@ -1,15 +1,16 @@
 // The editor's menus and its update card as a user meets them on the screen:
-// tooltips while a menu is open, and how the update card lets itself be
-// closed. (What a closed menu leaves on the screen shows only under a window
-// manager: the user scenarios check it.)
+// tooltips while a menu is open, the window redrawn where a popup closed by a
+// choice was, and how the update card lets itself be closed.
 #include "EditorInWindow.h"
 #include "core/Parameters.h"
 #include "editor/LightField.h"
 #include "editor/TabTipSelector.h"
 #include "editor/UpdateNoticeHost.h"
 #include "kit/GlassTooltips.h"
+#include "kit/ParameterValueEntry.h"
 #include "kit/SharedSettingsFile.h"
 #include "presets/PresetBoxTestSupport.h"
+#include "support/ImageDifference.h"
 #include "updates/Checker.h"
 #include "updates/CheckerTestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The X headers come last: their macros break the framework's headers.
@@ -37,7 +39,75 @@ namespace
         }
 
         juce::Point<int> centreOf (juce::Component& c) { return c.getScreenBounds().getCentre(); }
+
+        /** Whether the screen shows in this area what the editor paints there. */
+        bool showsTheEditor (juce::Rectangle<int> screenArea)
+        {
+            const auto shown = input.screenPixels (screenArea);
+            const auto own = editor->createComponentSnapshot (editor->getLocalArea (nullptr, screenArea), true, 1.0f).convertedToFormat (juce::Image::RGB);
+            return nerio::test::clearlyDifferentPixels (shown, own) * 200 < screenArea.getWidth() * screenArea.getHeight();
+        }
     };
+
+    /** Lies over the whole window, lets every click through and notes which
+        parts of a watched area the window painted, in cells of a few pixels
+        (a paint's clip bounds alone would count the gap between two small
+        repaints as painted). */
+    struct PaintProbe : juce::Component
+    {
+        PaintProbe() { setInterceptsMouseClicks (false, false); }
+
+        void paint (juce::Graphics& g) override
+        {
+            for (int y = watched.getY(); y < watched.getBottom(); y += cell)
+                for (int x = watched.getX(); x < watched.getRight(); x += cell)
+                    if (const auto c = juce::Rectangle<int> (x, y, cell, cell).getIntersection (watched); g.clipRegionIntersects (c))
+                        painted.add (c);
+        }
+
+        void watch (juce::Rectangle<int> area)
+        {
+            watched = area;
+            painted.clear();
+        }
+
+        static constexpr int cell = 4;
+        juce::Rectangle<int> watched;
+        juce::RectangleList<int> painted;
+    };
+
+    /** The row of the popup window with this text. */
+    juce::Component* rowOf (juce::Component& popup, const juce::String& text)
+    {
+        for (auto* row : popup.getChildren())
+            if (auto* handler = row->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return row;
+        return nullptr;
+    }
+
+    /** Runs the message loop until the condition holds or the time is up, with
+        the X server's events read ahead of the loop before each step, as a busy
+        message thread's own drawing and queries read them: only what needs no
+        event from the server can happen. */
+    bool pumpReadingAheadUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+        auto nextLook = juce::Time::getMillisecondCounter();
+        for (;;)
+        {
+            if (const auto now = juce::Time::getMillisecondCounter(); now >= nextLook)
+            {
+                if (condition())
+                    return true;
+                if (now >= end)
+                    return false;
+                nextLook = now + 50;
+            }
+            nerio::test::readFrameworkEventsAhead();
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+    }
 
     TEST_F (EditorMenusOnScreen, ATooltipHidesWhenAMenuOpens)
     {
@@ -55,6 +125,108 @@ namespace
         input.moveTo (centreOf (*nerio::test::frontModal()));
         nerio::test::pumpMessages (1000);
         EXPECT_FALSE (tips->isVisible());
+    }
+
+    TEST_F (EditorMenusOnScreen, APopupClosedByAChoiceLeavesTheWindowRedrawnWithoutFurtherInput)
+    {
+        // The framework's list of a combo box, the preset box's own menu, the
+        // OPTIONS menu and the framework's menu of a text field; each row
+        // differs from the current value. SYNC goes
+        // from one value to another that leaves its readout as it was, so the
+        // panel under the list has nothing else to redraw.
+        auto& syncBox = find<juce::ComboBox> ([] (juce::ComboBox& b)
+                                              { return dynamic_cast<tessan::presets::PresetComboBox*> (&b) == nullptr; });
+        auto& sync = *processor->apvts.getParameter (ParameterIds::predelaySync);
+        sync.setValueNotifyingHost (sync.convertTo0to1 (1.0f));
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return syncBox.getText() == "1/32"; }));
+        nerio::test::pumpMessages (200);
+
+        auto& presetBox = find<tessan::presets::PresetComboBox>();
+        auto& optionsButton = find<juce::Button> ([] (juce::Button& b)
+                                                  { return b.getTooltip().startsWith ("OPTIONS"); });
+        auto& valueBox = find<loom5::ui::ParameterValueEntry> ([] (loom5::ui::ParameterValueEntry& e)
+                                                               { return e.isShowing() && e.isEnabled(); });
+
+        const struct
+        {
+            const char* popup;
+            std::function<void()> open;
+            juce::String row;
+        } cases[] = {
+            { "PREDELAY SYNC", [&]
+              { input.tap (centreOf (syncBox)); },
+              "1/4" },
+            { "preset box", [&]
+              { input.tap (centreOf (presetBox)); },
+              "Ballad Plate" },
+            { "OPTIONS", [&]
+              { input.tap (centreOf (optionsButton)); },
+              "Show tooltips" },
+            // The framework's own menu of a text field, in a value box being typed into.
+            { "value box", [&]
+              {
+                  input.click (centreOf (valueBox));
+                  input.tap (centreOf (valueBox), 3);
+              },
+              "Select All" },
+        };
+
+        PaintProbe probe;
+        frame.addAndMakeVisible (probe);
+        probe.setBounds (frame.getLocalBounds());
+
+        // Generous for the sanitizer build. Each popup opens with a quick
+        // click: a slow build would otherwise take the release of a slower one
+        // on a list drawn over its box as a choice.
+        constexpr int deadline = 20000;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.popup);
+            // The window active again, as a window manager keeps it: without
+            // one, the end of the last popup may have left the focus elsewhere.
+            frame.toFront (true);
+            ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                                 { return window->isReady(); },
+                                                 deadline));
+            c.open();
+            juce::Component::SafePointer<juce::Component> popup;
+            ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                                 { return (popup = nerio::test::frontModal()) != nullptr; },
+                                                 deadline));
+            const auto covered = popup->getScreenBounds().getIntersection (editor->getScreenBounds());
+            const auto area = frame.getLocalArea (nullptr, covered);
+            ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                                 { return ! showsTheEditor (covered); },
+                                                 deadline))
+                << "the popup never showed";
+
+            auto* row = rowOf (*popup, c.row);
+            ASSERT_NE (row, nullptr);
+            // The framework ignores a release in the first quarter second.
+            nerio::test::pumpMessages (300);
+            input.moveTo (centreOf (*row));
+            input.press();
+            probe.watch (area);
+            input.releaseWithoutWaiting();
+            // Step by step until the popup is gone, so no later step slips by.
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadline;
+            while (popup != nullptr && juce::Time::getMillisecondCounter() < end)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
+            ASSERT_EQ (popup, nullptr) << "the choice did not close the popup";
+
+            // The window paints the whole area again, and shows the editor there.
+            EXPECT_TRUE (pumpReadingAheadUntil ([&]
+                                                { return probe.painted.containsRectangle (area) && showsTheEditor (covered); },
+                                                deadline))
+                << "the popup stayed drawn over the window";
+
+        }
+
+        // "Show tooltips" was switched off in the shared settings.
+        nerio::test::CheckerTest::settingsFile().deleteFile();
     }
 
     /** The editor with a stored answer naming a newer release: its update

@@ -85,11 +85,29 @@ namespace nerio::test
         settle();
     }
 
+    void RealInput::releaseWithoutWaiting (int button)
+    {
+        if (display == nullptr)
+            return;
+        XTestFakeButtonEvent (x (display), (unsigned int) button, False, CurrentTime);
+        XSync (x (display), False);
+    }
+
     void RealInput::click (juce::Point<int> p, int button)
     {
         moveTo (p);
         press (button);
         release (button);
+    }
+
+    void RealInput::tap (juce::Point<int> p, int button)
+    {
+        moveTo (p);
+        if (display == nullptr)
+            return;
+        XTestFakeButtonEvent (x (display), (unsigned int) button, True, CurrentTime);
+        XTestFakeButtonEvent (x (display), (unsigned int) button, False, CurrentTime);
+        settle();
     }
 
     void RealInput::wheel (bool up)
@@ -163,5 +181,15 @@ namespace nerio::test
             }
         XDestroyImage (shot);
         return image;
+    }
+
+    void readFrameworkEventsAhead()
+    {
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            if (auto* own = windowSystem->getDisplay())
+            {
+                const juce::XWindowSystemUtilities::ScopedXLock lock;
+                juce::X11Symbols::getInstance()->xEventsQueued (own, QueuedAfterReading);
+            }
     }
 } // namespace nerio::test

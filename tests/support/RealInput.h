@@ -41,7 +41,16 @@ namespace nerio::test
         void moveTo (juce::Point<int> screenPosition);
         void press (int button = 1);
         void release (int button = 1);
+
+        /** Sends a release and returns at once, for a test that runs the
+            message loop itself. */
+        void releaseWithoutWaiting (int button = 1);
+
         void click (juce::Point<int> screenPosition, int button = 1);
+
+        /** A quick click: the press and the release reach the framework
+            together, before anything the press starts asynchronously. */
+        void tap (juce::Point<int> screenPosition, int button = 1);
 
         /** One notch of a wheel: up or down. */
         void wheel (bool up);
@@ -64,4 +73,10 @@ namespace nerio::test
 
         void* display = nullptr;
     };
+
+    /** Reads whatever the X server has sent the framework so far into the
+        display library's queue, without handling it, as any drawing or query
+        of a busy message thread does: the message loop, which watches the
+        connection, sees only what arrives later. */
+    void readFrameworkEventsAhead();
 } // namespace nerio::test
