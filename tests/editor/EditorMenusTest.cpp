@@ -252,6 +252,21 @@ namespace
             EditorMenusOnScreen::TearDown();
             nerio::test::CheckerTest::settingsFile().deleteFile();
         }
+
+        /** Clicks the chip at this point of the screen until the card opens. A
+            slow (sanitizer) build may take its time over a click, and a click
+            on a window only just mapped can be lost: it is sent again only
+            once the card has had ample time to open. */
+        void clickUntilTheCardOpens (juce::Point<int> chipOnScreen)
+        {
+            auto& host = *editor->getUpdateNoticeHost();
+            for (int attempt = 0; attempt < 3 && ! host.isCardOpen(); ++attempt)
+            {
+                input.click (chipOnScreen);
+                nerio::test::pumpUntil ([&]
+                                        { return host.isCardOpen(); });
+            }
+        }
     };
 
     TEST_F (EditorUpdateCardOnScreen, EscapeOrAClickOutsideClosesTheCardAndTheClickGoesNoFurther)
@@ -262,13 +277,14 @@ namespace
                                              { return chip.isShowing(); }));
         const auto open = [&]
         {
-            input.click (centreOf (chip));
+            clickUntilTheCardOpens (centreOf (chip));
             ASSERT_TRUE (host.isCardOpen());
         };
 
-        open();
+        ASSERT_NO_FATAL_FAILURE (open());
         input.key (XK_Escape);
-        EXPECT_FALSE (host.isCardOpen());
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! host.isCardOpen(); }));
 
         // The click lands on CATH in the space selector, outside the card.
         auto& spaces = find<nerio::ui::TabTipSelector> ([] (nerio::ui::TabTipSelector& s)
@@ -277,14 +293,16 @@ namespace
         auto& space = *processor->apvts.getParameter (ParameterIds::space);
         const auto spaceBefore = space.getValue();
 
-        open();
+        ASSERT_NO_FATAL_FAILURE (open());
         input.click (cath);
-        EXPECT_FALSE (host.isCardOpen());
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return ! host.isCardOpen(); }));
         EXPECT_EQ (space.getValue(), spaceBefore);
 
         // With the card closed, the same click chooses CATH.
         input.click (cath);
-        EXPECT_NE (space.getValue(), spaceBefore);
+        EXPECT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return space.getValue() != spaceBefore; }));
     }
 
     /** The same editor in a host's top-level window, as a plug-in is shown,
@@ -331,9 +349,10 @@ namespace
                                              { return chip.isShowing(); }));
         int x = 0, y = 0;
         windowManager.screenPosition (hostWindow, x, y);
+        const auto chipCentre = editor->getLocalPoint (&chip, chip.getLocalBounds().getCentre()).translated (x, y);
         const auto open = [&]
         {
-            input.click (chip.getBoundsInParent().getCentre().translated (x, y));
+            clickUntilTheCardOpens (chipCentre);
             ASSERT_TRUE (host.isCardOpen());
             windowManager.focus (hostWindow);
             ASSERT_TRUE (nerio::test::pumpUntil ([]
