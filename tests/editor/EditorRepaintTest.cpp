@@ -25,6 +25,7 @@ namespace
         if (display == nullptr || component.getPeer() == nullptr)
             return {};
 
+        nerio::test::RealInput::flushFrameworkDrawing();
         XSync (display, False);
         const auto window = (Window) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
         if (auto* pixels = XGetImage (display, window, 0, 0, (unsigned) image.getWidth(), (unsigned) image.getHeight(), AllPlanes, ZPixmap))
@@ -119,13 +120,22 @@ namespace
         {
             SCOPED_TRACE (step);
             // No frame runs now: the last paints reach the server and stay.
-            editor->getPeer()->performAnyPendingRepaintsNow();
-            nerio::test::pumpMessages (80);
-
-            const auto shown = grabWindow (*editor);
-            ASSERT_TRUE (shown.isValid());
+            // The framework holds a paint back while its previous one is still
+            // on its way to the server, so a slow (sanitizer) build under load
+            // may need a few rounds; a region no frame asked to repaint stays
+            // stale however long this waits.
             const auto whole = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            const auto difference = differenceOf (shown, whole, 4);
+            juce::Image shown;
+            Difference difference;
+            const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+            do
+            {
+                editor->getPeer()->performAnyPendingRepaintsNow();
+                nerio::test::pumpMessages (80);
+                shown = grabWindow (*editor);
+                ASSERT_TRUE (shown.isValid());
+                difference = differenceOf (shown, whole, 4);
+            } while (difference.pixels > 0 && juce::Time::getMillisecondCounter() < deadline);
             EXPECT_EQ (difference.pixels, 0) << "stale pixels within " << difference.bounds.toString();
 
             // Each step's picture stays beside the test binary for a look.

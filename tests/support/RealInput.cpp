@@ -152,19 +152,22 @@ namespace nerio::test
         settle();
     }
 
-    juce::Image RealInput::screenPixels (juce::Rectangle<int> area)
+    void RealInput::flushFrameworkDrawing()
     {
-        if (display == nullptr || area.isEmpty())
-            return {};
-
-        // The framework sends its drawing without waiting for it: what it
-        // has drawn so far is taken in by the server before the look.
         if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
             if (auto* own = windowSystem->getDisplay())
             {
                 const juce::XWindowSystemUtilities::ScopedXLock lock;
                 juce::X11Symbols::getInstance()->xSync (own, False);
             }
+    }
+
+    juce::Image RealInput::screenPixels (juce::Rectangle<int> area)
+    {
+        if (display == nullptr || area.isEmpty())
+            return {};
+
+        flushFrameworkDrawing();
 
         auto* d = x (display);
         XSync (d, False);

@@ -67,6 +67,11 @@ namespace nerio::test
             invalid without a display. */
         juce::Image screenPixels (juce::Rectangle<int> screenArea);
 
+        /** Has the server take in what the framework has drawn so far: the
+            framework sends its drawing on its own connection without waiting,
+            so a look through another connection may otherwise come first. */
+        static void flushFrameworkDrawing();
+
     private:
         void keyEvent (unsigned long keysym, bool down);
         void settle();
