@@ -10,6 +10,7 @@
 #include "editor/IntroTiming.h"
 #include "editor/LightField.h"
 #include "editor/NerioLookAndFeel.h"
+#include "editor/QueuedInputWake.h"
 #include "editor/ShowingWatcher.h"
 #include "editor/SpaceCard.h"
 #include "editor/TabTipSelector.h"
@@ -208,6 +209,8 @@ private:
     double lastRefreshTime = -1.0;
     // Asked every frame, so it must not ask the window system (see ShowingWatcher).
     nerio::ui::ShowingWatcher showing { *this };
+    // No click or key read off the X socket by a round trip waits unhandled.
+    std::shared_ptr<nerio::ui::QueuedInputWake> queuedInputWake = nerio::ui::QueuedInputWake::getShared();
     // The largest size follows the display the window is on.
     nerio::ui::WindowSizeLimits sizeLimits { *this };
     loom5::ui::FrameWatchdog frameWatchdog;

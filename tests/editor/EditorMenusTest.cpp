@@ -2,6 +2,7 @@
 // tooltips while a menu is open, the window redrawn where a popup closed by a
 // choice was, and how the update card lets itself be closed.
 #include "EditorInWindow.h"
+#include "EditorTestAccess.h"
 #include "core/Parameters.h"
 #include "editor/LightField.h"
 #include "editor/TabTipSelector.h"
@@ -18,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <poll.h>
+#include <vector>
 
 // The X headers come last: their macros break the framework's headers.
 #include "WindowManagerStandIn.h"
@@ -85,11 +90,40 @@ namespace
         return nullptr;
     }
 
-    /** Runs the message loop until the condition holds or the time is up, with
-        the X server's events read ahead of the loop before each step, as a busy
-        message thread's own drawing and queries read them: only what needs no
-        event from the server can happen. */
-    bool pumpReadingAheadUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+    /** Whose run loop drives the editor: the framework's own (the
+        standalone), or a host's, which polls the descriptors the plug-in
+        wrapper registered and calls the wrapper's handler for each one ready. */
+    enum class Loop
+    {
+        framework,
+        host
+    };
+
+    /** One step of that loop; waits a moment when nothing was ready. */
+    void runOneStep (Loop loop)
+    {
+        if (loop == Loop::framework)
+        {
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+            return;
+        }
+
+        std::vector<pollfd> descriptors;
+        for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            descriptors.push_back ({ fd, POLLIN, 0 });
+        ::poll (descriptors.data(), descriptors.size(), 1);
+        for (const auto& d : descriptors)
+            if (d.revents != 0)
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (d.fd);
+    }
+
+    /** Runs the loop until the condition holds or the time is up, with the X
+        server's events read ahead of the loop before each step, as a busy
+        message thread's own drawing, queries and timers read them: the
+        connection's socket never wakes the loop, so nothing can happen that
+        waits for it. */
+    bool pumpReadingAheadUntil (const std::function<bool()>& condition, int timeoutMilliseconds, Loop loop = Loop::framework)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
         auto nextLook = juce::Time::getMillisecondCounter();
@@ -104,8 +138,7 @@ namespace
                 nextLook = now + 50;
             }
             nerio::test::readFrameworkEventsAhead();
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+            runOneStep (loop);
         }
     }
 
@@ -127,11 +160,14 @@ namespace
         EXPECT_FALSE (tips->isVisible());
     }
 
-    TEST_F (EditorMenusOnScreen, APopupClosedByAChoiceLeavesTheWindowRedrawnWithoutFurtherInput)
+    TEST_F (EditorMenusOnScreen, AChoiceClosesThePopupAndTheWindowIsRedrawnWithoutFurtherInput)
     {
         // The framework's list of a combo box, the preset box's own menu, the
         // OPTIONS menu and the framework's menu of a text field; each row
-        // differs from the current value. SYNC goes
+        // differs from the current value. Half of them run under a host's
+        // run loop, as in a plug-in. From the click on the row on, the
+        // server's events are read ahead of the loop: the click itself, and
+        // the exposures of the popup going, wait in Xlib's queue. SYNC goes
         // from one value to another that leaves its readout as it was, so the
         // panel under the list has nothing else to redraw.
         auto& syncBox = find<juce::ComboBox> ([] (juce::ComboBox& b)
@@ -153,24 +189,33 @@ namespace
             const char* popup;
             std::function<void()> open;
             juce::String row;
+            Loop loop;
         } cases[] = {
             { "PREDELAY SYNC", [&]
               { input.tap (centreOf (syncBox)); },
-              "1/4" },
+              "1/4",
+              Loop::framework },
             { "preset box", [&]
               { input.tap (centreOf (presetBox)); },
-              "Ballad Plate" },
+              "Ballad Plate",
+              Loop::host },
             { "OPTIONS", [&]
               { input.tap (centreOf (optionsButton)); },
-              "Show tooltips" },
+              "Show tooltips",
+              Loop::host },
             // The framework's own menu of a text field, in a value box being typed into.
             { "value box", [&]
               {
                   input.click (centreOf (valueBox));
                   input.tap (centreOf (valueBox), 3);
               },
-              "Select All" },
+              "Select All",
+              Loop::framework },
         };
+
+        // The editor at rest, as with no sound playing: no frame of its own
+        // brings an event that would wake the loop for a click left waiting.
+        EditorTestAccess::stopFrames (*editor);
 
         PaintProbe probe;
         frame.addAndMakeVisible (probe);
@@ -207,20 +252,19 @@ namespace
             // The framework ignores a release in the first quarter second.
             nerio::test::pumpMessages (300);
             input.moveTo (centreOf (*row));
-            input.press();
+            // A quick click, as a hand makes it: the popup's own timer, which
+            // asks for the buttons, never sees one held down.
             probe.watch (area);
-            input.releaseWithoutWaiting();
-            // Step by step until the popup is gone, so no later step slips by.
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadline;
-            while (popup != nullptr && juce::Time::getMillisecondCounter() < end)
-                if (! juce::dispatchNextMessageOnSystemQueue (true))
-                    juce::Thread::sleep (1);
-            ASSERT_EQ (popup, nullptr) << "the choice did not close the popup";
+            input.tapWithoutWaiting();
+            ASSERT_TRUE (pumpReadingAheadUntil ([&]
+                                                { return popup == nullptr; },
+                                                deadline, c.loop))
+                << "the click on the row waited unhandled";
 
             // The window paints the whole area again, and shows the editor there.
             EXPECT_TRUE (pumpReadingAheadUntil ([&]
                                                 { return probe.painted.containsRectangle (area) && showsTheEditor (covered); },
-                                                deadline))
+                                                deadline, c.loop))
                 << "the popup stayed drawn over the window";
 
         }

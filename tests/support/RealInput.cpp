@@ -85,10 +85,11 @@ namespace nerio::test
         settle();
     }
 
-    void RealInput::releaseWithoutWaiting (int button)
+    void RealInput::tapWithoutWaiting (int button)
     {
         if (display == nullptr)
             return;
+        XTestFakeButtonEvent (x (display), (unsigned int) button, True, CurrentTime);
         XTestFakeButtonEvent (x (display), (unsigned int) button, False, CurrentTime);
         XSync (x (display), False);
     }

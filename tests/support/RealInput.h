@@ -42,9 +42,9 @@ namespace nerio::test
         void press (int button = 1);
         void release (int button = 1);
 
-        /** Sends a release and returns at once, for a test that runs the
-            message loop itself. */
-        void releaseWithoutWaiting (int button = 1);
+        /** A quick click where the pointer is, press and release together,
+            returning at once, for a test that runs the message loop itself. */
+        void tapWithoutWaiting (int button = 1);
 
         void click (juce::Point<int> screenPosition, int button = 1);
 
