@@ -1,5 +1,7 @@
 #include "StandaloneProcess.h"
 
+#include "support/XErrorTrap.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -148,6 +150,8 @@ namespace nerio::test
 
     XWindow XConnection::findWindow (const std::string& title, pid_t owner) const
     {
+        // Every client's windows come and go while the walk goes on.
+        XErrorTrap trap (display);
         return search (DefaultRootWindow (display), title, owner);
     }
 
@@ -168,6 +172,7 @@ namespace nerio::test
     bool XConnection::supportsDeleteWindow (XWindow window) const
     {
         const auto deleteWindow = ::XInternAtom (display, "WM_DELETE_WINDOW", False);
+        XErrorTrap trap (display);
         Atom* protocols = nullptr;
         int count = 0;
         bool found = false;
@@ -188,14 +193,15 @@ namespace nerio::test
         event.xclient.format = 32;
         event.xclient.data.l[0] = static_cast<long> (::XInternAtom (display, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
+        XErrorTrap trap (display);
         ::XSendEvent (display, window, False, NoEventMask, &event);
-        ::XFlush (display);
     }
 
     XConnection::Geometry XConnection::geometryOf (XWindow window) const
     {
         XWindowAttributes attributes {};
         Geometry geometry;
+        XErrorTrap trap (display);
         if (::XGetWindowAttributes (display, window, &attributes) != 0)
         {
             Window child = 0;
@@ -232,23 +238,28 @@ namespace nerio::test
         return {};
     }
 
-    std::optional<pid_t> XConnection::pidOf (XWindow window) const
+    bool XConnection::pidOf (XWindow window, std::optional<pid_t>& pid) const
     {
         const auto netPid = ::XInternAtom (display, "_NET_WM_PID", False);
         Atom type = None;
         int format = 0;
         unsigned long items = 0, remaining = 0;
         unsigned char* data = nullptr;
-        std::optional<pid_t> result;
+        pid.reset();
 
+        // Anything but Success: the window is gone (a window without the
+        // property reads as Success with nothing in it).
         if (::XGetWindowProperty (display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format,
-                                  &items, &remaining, &data) == Success && data != nullptr)
+                                  &items, &remaining, &data) != Success)
+            return false;
+
+        if (data != nullptr)
         {
             if (items == 1 && format == 32)
-                result = static_cast<pid_t> (*reinterpret_cast<const unsigned long*> (data));
+                pid = static_cast<pid_t> (*reinterpret_cast<const unsigned long*> (data));
             ::XFree (data);
         }
-        return result;
+        return true;
     }
 
     XWindow XConnection::search (XWindow window, const std::string& title, pid_t owner) const
@@ -258,8 +269,9 @@ namespace nerio::test
             && attributes.map_state == IsViewable
             && nameOf (window) == title)
         {
-            const auto windowPid = pidOf (window);
-            if (! windowPid.has_value() || *windowPid == owner)
+            // A window gone before its process id was read is no match.
+            std::optional<pid_t> windowPid;
+            if (pidOf (window, windowPid) && (! windowPid.has_value() || *windowPid == owner))
                 return window;
         }
 

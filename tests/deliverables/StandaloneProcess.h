@@ -56,7 +56,9 @@ namespace nerio::test
     };
 
     /** A connection to the X display with the window manager's atoms created
-        (a bare display has none, and the framework only looks them up). */
+        (a bare display has none, and the framework only looks them up). Its
+        looks at windows survive the windows going away meanwhile: a window
+        that is gone counts as not there. */
     class XConnection
     {
     public:
@@ -89,7 +91,9 @@ namespace nerio::test
 
     private:
         std::string nameOf (XWindow window) const;
-        std::optional<pid_t> pidOf (XWindow window) const;
+        /** The process id the window states, or none; false when the window
+            could not be read. */
+        bool pidOf (XWindow window, std::optional<pid_t>& pid) const;
         XWindow search (XWindow window, const std::string& title, pid_t owner) const;
 
         ::_XDisplay* display;

@@ -5,6 +5,7 @@
 // application runs with HOME and the XDG folders pointed at a temporary folder.
 
 #include "StandaloneProcess.h"
+#include "support/XErrorTrap.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ namespace
 
     const std::string windowTitle = "Nerio Reverb";
 
-    int ignoreXErrors (::Display*, XErrorEvent*) { return 0; } // windows may vanish while we look
-
     /** The window's WM_NORMAL_HINTS once they carry a minimum size, or with
         whatever they carry when the time is up. */
     XSizeHints waitForSizeLimits (const XConnection& display, XWindow window, std::chrono::milliseconds timeout)
@@ -35,6 +34,7 @@ namespace
         {
             long supplied = 0;
             hints = {};
+            XErrorTrap trap (display.get());
             if (::XGetWMNormalHints (display.get(), window, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0)
                 break;
             std::this_thread::sleep_for (50ms);
@@ -48,7 +48,6 @@ TEST (Standalone, StartsShowsItsWindowAndQuitsCleanly)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display: run the tests through scripts/test.sh (xvfb-run)";
     XConnection display;
     ASSERT_NE (display.get(), nullptr) << "cannot open the X display " << std::getenv ("DISPLAY");
-    ::XSetErrorHandler (ignoreXErrors);
 
     TempFolder sandbox;
     Application app (NERIO_STANDALONE_EXECUTABLE, sandbox.path);
@@ -81,7 +80,6 @@ TEST (Standalone, GivesTheWindowManagerTheEditorsSizeLimitsFittedToTheScreen)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display: run the tests through scripts/test.sh (xvfb-run)";
     XConnection display;
     ASSERT_NE (display.get(), nullptr);
-    ::XSetErrorHandler (ignoreXErrors);
     const auto screenWidth = DisplayWidth (display.get(), DefaultScreen (display.get()));
     const auto screenHeight = DisplayHeight (display.get(), DefaultScreen (display.get()));
 
@@ -123,8 +121,10 @@ TEST (Standalone, GivesTheWindowManagerTheEditorsSizeLimitsFittedToTheScreen)
 
     // The framework replaces a window's hints whenever it moves or resizes
     // it: a resize below the minimum is undone, and the hints stay.
-    ::XResizeWindow (display.get(), window, 600, 400);
-    ::XSync (display.get(), False);
+    {
+        XErrorTrap trap (display.get());
+        ::XResizeWindow (display.get(), window, 600, 400);
+    }
     std::this_thread::sleep_for (1s);
     checkHints ("after a resize");
 

@@ -4,13 +4,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/XErrorTrap.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace nerio::test
 {
     /** What a window manager does to a client's top-level window, on a
-        connection of the test's own. */
+        connection of the test's own. A client window that goes away meanwhile
+        makes its requests fail quietly, as they fail for a window manager. */
     class WindowManagerStandIn
     {
     public:
@@ -41,18 +44,21 @@ namespace nerio::test
             does not follow a host's window that a window manager frames). */
         void screenPosition (::Window window, int& x, int& y)
         {
+            XErrorTrap trap (display);
             ::Window child = 0;
             ::XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
         }
 
         void minimise (::Window window)
         {
+            XErrorTrap trap (display);
             ::XUnmapWindow (display, window);
             setState (window, IconicState);
         }
 
         void restore (::Window window)
         {
+            XErrorTrap trap (display);
             ::XMapWindow (display, window);
             setState (window, NormalState);
         }
@@ -61,6 +67,7 @@ namespace nerio::test
             as it withdraws it. */
         void close (::Window window)
         {
+            XErrorTrap trap (display);
             ::XUnmapWindow (display, window);
             ::XDeleteProperty (display, window, ::XInternAtom (display, "WM_STATE", False));
             ::XSync (display, False);
@@ -72,6 +79,7 @@ namespace nerio::test
             does when it takes a window on. */
         void manage (::Window client)
         {
+            XErrorTrap trap (display);
             ::XWindowAttributes attributes {};
             ::XGetWindowAttributes (display, client, &attributes);
             frameWindow = ::XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, (unsigned) attributes.width, (unsigned) attributes.height, 0, 0, 0);
@@ -83,6 +91,7 @@ namespace nerio::test
         /** Focuses the client, as a window manager does as it maps it. */
         void focus (::Window client)
         {
+            XErrorTrap trap (display);
             ::XSetInputFocus (display, client, RevertToPointerRoot, CurrentTime);
             ::XSync (display, False);
         }
@@ -91,6 +100,7 @@ namespace nerio::test
             that protocol, as a window manager does after focusing it. */
         void askToTakeFocus (::Window client)
         {
+            XErrorTrap trap (display);
             const auto takeFocus = ::XInternAtom (display, "WM_TAKE_FOCUS", False);
             ::Atom* protocols = nullptr;
             int count = 0;
@@ -119,6 +129,7 @@ namespace nerio::test
             back to the frame as the client went. */
         bool withdraw (::Window client)
         {
+            XErrorTrap trap (display);
             ::XUnmapWindow (display, client);
             ::XSync (display, False);
             ::Window focus = 0;
