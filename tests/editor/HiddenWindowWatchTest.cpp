@@ -208,8 +208,12 @@ namespace
         }
         else
         {
+            // Every descriptor goes with the last editor: the watch's
+            // connection, and those the editor had before it was shown.
             nerio::test::pumpMessages (200);
-            EXPECT_EQ (registeredDescriptors(), before) << "the connection closed with the last editor";
+            const auto left = registeredDescriptors();
+            EXPECT_TRUE (std::includes (before.begin(), before.end(), left.begin(), left.end()));
+            EXPECT_EQ (std::count (left.begin(), left.end(), watchSocket), 0) << "the connection closed with the last editor";
         }
     }
 
