@@ -18,8 +18,9 @@ namespace nerio::ui
         minimised. On Linux that is a round trip to the X server, and a round
         trip reads every event already sent to the application off the socket
         into Xlib's queue, where the framework's event loop does not look until
-        the socket has something new: a key press that arrived during one
-        stays unhandled until the pointer moves. The framework also never
+        the socket has something new (QueuedInputWake hands them over, at the
+        cost of one more wake of the loop): nothing that runs every frame
+        should ask. The framework also never
         tells a component on Linux that its window was minimised, or that a
         host hid the window it sits in (a plug-in window "closed" by its
         host is only unmapped). So this follows the window's state through a
