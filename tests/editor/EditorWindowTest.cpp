@@ -66,12 +66,20 @@ namespace
         }
 
         /** A wheel notch over a knob's value box: a real step that leaves the
-            box's coalesced host gesture open for 400 ms. */
-        void wheelOver (nerio::ui::ExactKnob& k)
+            box's coalesced host gesture open for 400 ms. Returns once the step
+            reached the parameter: a loaded machine may take longer over the
+            event than a fixed wait allows. */
+        void wheelOver (const juce::String& id)
         {
-            auto& box = k.getValueEntry();
+            auto& box = knob (id).getValueEntry();
+            auto& parameter = *processor->apvts.getParameter (id);
+            const auto before = parameter.getValue();
             input.moveTo (box.localPointToGlobal (box.getLocalBounds().getCentre()));
             input.wheel (true);
+            ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                                 { return parameter.getValue() != before; },
+                                                 patienceMs))
+                << "the wheel stepped " << id;
         }
 
         juce::Component frame;
@@ -111,7 +119,7 @@ namespace
         SKIP_WHERE_TIMING_IS_UNRELIABLE();
         showOnScreen();
         knob ("decay").getValueEntry().beginEdit();
-        wheelOver (knob ("mix")); // closes DECAY's box first, then steps MIX
+        ASSERT_NO_FATAL_FAILURE (wheelOver ("mix")); // closes DECAY's box first, then steps MIX
 
         // The host answers the end of MIX's gesture by asking the editor again.
         std::optional<bool> nested;
@@ -131,7 +139,7 @@ namespace
     {
         showOnScreen();
         knob ("outTrim").getValueEntry().beginEdit();
-        wheelOver (knob ("width"));
+        ASSERT_NO_FATAL_FAILURE (wheelOver ("width"));
 
         host.reaction = [&]
         { closeEditor(); };
@@ -150,7 +158,7 @@ namespace
         ASSERT_TRUE (nerio::test::pumpUntil ([&]
                                              { return ! knob ("duckAttack").isStored(); },
                                              patienceMs));
-        wheelOver (knob ("duckAttack"));
+        ASSERT_NO_FATAL_FAILURE (wheelOver ("duckAttack"));
 
         // Duck at zero marks ATK stored on the next frame, which ends ATK's
         // gesture; the host closes the window right there.
