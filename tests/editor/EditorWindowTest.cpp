@@ -33,10 +33,12 @@ namespace
     struct GestureEndReaction : juce::AudioProcessorListener
     {
         std::function<void()> reaction;
+        int ends = 0;
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
         void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override
         {
+            ++ends;
             if (reaction)
                 reaction();
         }
@@ -139,11 +141,21 @@ namespace
     {
         showOnScreen();
         knob ("outTrim").getValueEntry().beginEdit();
-        ASSERT_NO_FATAL_FAILURE (wheelOver ("width"));
+
+        // The wheel's gesture is still open when the host's hook is asked. A
+        // loaded machine can be slower over the step than its 400 ms of quiet
+        // time: then the wheel turns again.
+        processor->addListener (&host);
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto endsBefore = host.ends;
+            ASSERT_NO_FATAL_FAILURE (wheelOver ("width"));
+            if (host.ends == endsBefore)
+                break;
+        }
 
         host.reaction = [&]
         { closeEditor(); };
-        processor->addListener (&host);
 
         auto* raw = editor.get();
         EXPECT_FALSE (raw->commitAndCloseTransientEditors());
