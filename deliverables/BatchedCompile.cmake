@@ -14,9 +14,10 @@ function(nerio_compile_in_batches target)
         UNITY_BUILD ON
         UNITY_BUILD_BATCH_SIZE ${NERIO_BATCH_SIZE})
     # The framework's own module sources (the plug-in client's among them,
-    # which reach the shared code through the framework's interface targets)
-    # are whole programs of their own and are compiled one by one.
-    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/*.cpp")
+    # which reach the shared code through the framework's interface targets,
+    # and the mended modules' units) are whole programs of their own and are
+    # compiled one by one.
+    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${NERIO_MENDED_MODULES_DIR}/*/*.cpp")
     set_source_files_properties(${module_sources} TARGET_DIRECTORY ${target}
         PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     # Sources that include the X headers compile alone: their macros (None,

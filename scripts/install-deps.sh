@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
+    patch                        # applies our mends to copies of framework files at configure time
     juce-modules-source          # JUCE 7.0.5 modules, the VST3 SDK and every -dev library they need
     libgtest-dev libbenchmark-dev
     libcurl4-gnutls-dev          # the update check talks to libcurl directly (already among the framework's libraries)

@@ -398,9 +398,15 @@ namespace
         {
             clickUntilTheCardOpens (chipCentre);
             ASSERT_TRUE (host.isCardOpen());
+            // The focus moves to the host's window while the pointer is
+            // elsewhere (with the pointer over the editor, the editor keeps
+            // its focus, as X still sends it the keys), and the pointer comes
+            // back over the editor.
+            input.moveTo ({ x + editor->getWidth() + 20, y + editor->getHeight() + 20 });
             windowManager.focus (hostWindow);
             ASSERT_TRUE (nerio::test::pumpUntil ([]
                                                  { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }));
+            input.moveTo (chipCentre);
         };
 
         ASSERT_NO_FATAL_FAILURE (open());
