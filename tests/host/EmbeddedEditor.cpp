@@ -18,21 +18,9 @@ namespace nerio::test
 {
     using namespace Steinberg;
 
-    struct EmbeddedEditor::Frame final : public IPlugFrame,
-                                         public Linux::IRunLoop
+    struct HostRunLoop::Loop final : public Linux::IRunLoop
     {
         using Clock = std::chrono::steady_clock;
-
-        explicit Frame (HostWindow& windowToResize) : window (windowToResize) {}
-
-        tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* size) override
-        {
-            if (resized == nullptr || size == nullptr)
-                return kInvalidArgument;
-            window.resize (size->getWidth(), size->getHeight());
-            resized->onSize (size);
-            return kResultTrue;
-        }
 
         tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
         {
@@ -69,18 +57,15 @@ namespace nerio::test
 
         tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
         {
-            if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-                *obj = static_cast<IPlugFrame*> (this);
-            else if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-                *obj = static_cast<Linux::IRunLoop*> (this);
-            else
+            if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
             {
-                *obj = nullptr;
-                return kNoInterface;
+                *obj = static_cast<Linux::IRunLoop*> (this);
+                return kResultOk;
             }
-            return kResultOk;
+            *obj = nullptr;
+            return kNoInterface;
         }
-        // Owned by the editor, which outlives the view's use of it.
+        // Owned by the host, which outlives every view's use of it.
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
 
@@ -142,13 +127,91 @@ namespace nerio::test
             Clock::time_point next;
         };
 
-        HostWindow& window;
-        std::mutex mutex;
+        mutable std::mutex mutex;
         std::vector<Descriptor> descriptors;
         std::vector<Timer> timers;
     };
 
+    HostRunLoop::HostRunLoop() : loop (std::make_unique<Loop>()) {}
+    HostRunLoop::~HostRunLoop() = default;
+
+    void HostRunLoop::runOnce (int patienceMilliseconds)
+    {
+        loop->runOnce (std::chrono::milliseconds (patienceMilliseconds));
+    }
+
+    void HostRunLoop::runFor (int milliseconds)
+    {
+        const auto end = Loop::Clock::now() + std::chrono::milliseconds (milliseconds);
+        do
+            loop->runOnce (std::chrono::milliseconds (5));
+        while (Loop::Clock::now() < end);
+    }
+
+    std::vector<int> HostRunLoop::descriptors() const
+    {
+        const std::scoped_lock lock (loop->mutex);
+        std::vector<int> fds;
+        for (const auto& d : loop->descriptors)
+            fds.push_back (d.fd);
+        return fds;
+    }
+
+    Linux::IRunLoop& HostRunLoop::runLoop() noexcept
+    {
+        return *loop;
+    }
+
+    /** A view's frame: it resizes the host's window when the view asks, and
+        offers the host's run loop. */
+    struct EmbeddedEditor::Frame final : public IPlugFrame
+    {
+        Frame (HostWindow& windowToResize, Linux::IRunLoop& hostLoop) : window (windowToResize), loop (hostLoop) {}
+
+        tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* size) override
+        {
+            if (resized == nullptr || size == nullptr)
+                return kInvalidArgument;
+            window.resize (size->getWidth(), size->getHeight());
+            resized->onSize (size);
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+                *obj = static_cast<IPlugFrame*> (this);
+            else if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+                *obj = &loop;
+            else
+            {
+                *obj = nullptr;
+                return kNoInterface;
+            }
+            return kResultOk;
+        }
+        // Owned by the editor, which outlives the view's use of it.
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        HostWindow& window;
+        Linux::IRunLoop& loop;
+    };
+
     EmbeddedEditor::EmbeddedEditor (Vst::IEditController& controller)
+        : ownLoop (std::make_unique<HostRunLoop>()),
+          loop (*ownLoop)
+    {
+        open (controller, {});
+    }
+
+    EmbeddedEditor::EmbeddedEditor (Vst::IEditController& controller, HostRunLoop& hostLoop, juce::Point<int> windowPosition)
+        : loop (hostLoop)
+    {
+        open (controller, windowPosition);
+    }
+
+    void EmbeddedEditor::open (Vst::IEditController& controller, juce::Point<int> windowPosition)
     {
         view = controller.createView (Vst::ViewType::kEditor);
         if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
@@ -160,8 +223,8 @@ namespace nerio::test
 
         ViewRect size {};
         view->getSize (&size);
-        window = std::make_unique<HostWindow> (std::max (1, size.getWidth()), std::max (1, size.getHeight()));
-        frame = std::make_unique<Frame> (*window);
+        window = std::make_unique<HostWindow> (std::max (1, size.getWidth()), std::max (1, size.getHeight()), windowPosition.x, windowPosition.y);
+        frame = std::make_unique<Frame> (*window, loop.runLoop());
 
         // As Ardour: the frame first, then the view attached to the window.
         view->setFrame (frame.get());
@@ -182,9 +245,18 @@ namespace nerio::test
 
     void EmbeddedEditor::runFor (int milliseconds)
     {
-        const auto end = Frame::Clock::now() + std::chrono::milliseconds (milliseconds);
-        do
-            frame->runOnce (std::chrono::milliseconds (5));
-        while (Frame::Clock::now() < end);
+        loop.runFor (milliseconds);
+    }
+
+    juce::Rectangle<int> EmbeddedEditor::screenBounds() const
+    {
+        ViewRect size {};
+        view->getSize (&size);
+        return { window->x(), window->y(), size.getWidth(), size.getHeight() };
+    }
+
+    bool EmbeddedEditor::isShowing() const
+    {
+        return window->showsAChild();
     }
 } // namespace nerio::test

@@ -223,9 +223,26 @@ namespace nerio::test
         impl->editor->runFor (50);
     }
 
+    void ProtocolHost::openEditor (HostRunLoop& loop, juce::Point<int> windowPosition)
+    {
+        impl->editor = std::make_unique<EmbeddedEditor> (*impl->controller, loop, windowPosition);
+        impl->editor->runFor (50);
+    }
+
     void ProtocolHost::closeEditor()
     {
         impl->editor.reset();
+    }
+
+    juce::Rectangle<int> ProtocolHost::editorBounds() const
+    {
+        check (impl->editor != nullptr, "the plug-in's window is closed");
+        return impl->editor->screenBounds();
+    }
+
+    bool ProtocolHost::editorShowing() const
+    {
+        return impl->editor != nullptr && impl->editor->isShowing();
     }
 
     void ProtocolHost::chooseProgram (int index)

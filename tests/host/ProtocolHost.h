@@ -8,6 +8,8 @@
 
 namespace nerio::test
 {
+    class HostRunLoop;
+
     /** The built VST3 plug-in driven straight through the VST3 interfaces by a
         host that does what Ardour 7.3 (libs/ardour/vst3_plugin.cc) does:
 
@@ -52,6 +54,19 @@ namespace nerio::test
             host's; the host's loop runs only in attendToControls. */
         void openEditor();
         void closeEditor();
+
+        /** Opens the plug-in's window in one of the host's at this place on
+            the screen, whose frame offers `loop` as the host's run loop: the
+            host may hand the same loop to other plug-ins' windows, as
+            Ardour 7.3 does. The loop must outlive the window; it runs in
+            attendToControls, or wherever the host runs it. */
+        void openEditor (HostRunLoop& loop, juce::Point<int> windowPosition);
+
+        /** Where the plug-in's open window is on the screen. */
+        juce::Rectangle<int> editorBounds() const;
+
+        /** Whether the plug-in's open window shows inside the host's. */
+        bool editorShowing() const;
 
         /** Chooses a factory program from the host's preset menu, as Ardour's
             load_preset does: under the process lock, the program queued for
