@@ -129,3 +129,13 @@ endfunction()
 nerio_mend_framework_module(juce_gui_basics
     TARGETS juce_gui_basics
     PATCHES "${CMAKE_CURRENT_LIST_DIR}/framework-mends/embedded-window-focus.patch")
+
+# Ardour hands one run loop to every plug-in view it opens. The VST3 wrapper
+# keeps a host's loops one entry per attached view, but let go of a view's
+# loop by value, taking out every entry of it: closing one instance's view
+# took the shared loop from all the others, whose editors then received
+# nothing (no painting, no input) until a new view came. The mended wrapper
+# takes out the one entry of the view that goes. Only the VST3 compiles it.
+nerio_mend_framework_module(juce_audio_plugin_client
+    TARGETS juce_audio_plugin_client_VST3
+    PATCHES "${CMAKE_CURRENT_LIST_DIR}/framework-mends/vst3-shared-run-loop.patch")

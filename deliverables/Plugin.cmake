@@ -20,9 +20,6 @@ juce_add_plugin(NerioReverb
 
 target_sources(NerioReverb PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PluginEntry.cpp)
 
-# The VST3 compiles the framework's wrapper with one mend of ours (see there).
-include(${CMAKE_CURRENT_LIST_DIR}/FrameworkWrapperFix.cmake)
-
 # The standalone application starts through a main() of its own: where no X
 # display can be opened it says so in one line, otherwise it hands over to the
 # framework's standalone shell unchanged. The definition reaches only the
