@@ -248,6 +248,16 @@ namespace loom5::ui
 
     void ParameterValueEntry::editorFocusLost()
     {
+        // The field tells of a loss after the fact: by now it may hold the
+        // focus again (the window system took it for a moment, or the window
+        // got it back and the box handed it on to the field), and then the
+        // typing goes on.
+        if (editor.hasKeyboardFocus (false))
+        {
+            fieldFocused = editing;
+            return;
+        }
+
         fieldFocused = false;
         if (! editing)
             return;
@@ -273,7 +283,9 @@ namespace loom5::ui
         // opened the box (a host showed the window again, or the focus was in
         // another window), and the framework handed it to whatever held it
         // before, without telling the field: the typing belongs to the box.
-        if (editing && fieldFocused && editor.isShowing())
+        // With no component focused the window itself lost the focus, to
+        // another window: that is the user's, and the field's loss commits.
+        if (editing && fieldFocused && focused != nullptr && editor.isShowing())
             editor.grabKeyboardFocus();
     }
 
@@ -356,6 +368,17 @@ namespace loom5::ui
     void ParameterValueEntry::focusGained (FocusChangeType) { repaint(); }
     void ParameterValueEntry::mouseExit (const juce::MouseEvent&) { endGestureThenRepaint(); }
     void ParameterValueEntry::focusLost (FocusChangeType) { endGestureThenRepaint(); }
+
+    void ParameterValueEntry::focusOfChildComponentChanged (FocusChangeType)
+    {
+        // The focus went from the field to another control: a click on it, or
+        // Tab. The typed text is committed now, before that control acts (its
+        // owner's hook closes every other box, and with it what was typed);
+        // the field's own notice of the loss comes later.
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (editing && focused != nullptr && ! hasKeyboardFocus (true) && ! focused->isParentOf (this))
+            editorFocusLost();
+    }
 
     void ParameterValueEntry::endGesture()
     {

@@ -79,6 +79,7 @@ namespace loom5::ui
         void mouseExit (const juce::MouseEvent& event) override;
         void focusGained (FocusChangeType cause) override;
         void focusLost (FocusChangeType cause) override;
+        void focusOfChildComponentChanged (FocusChangeType cause) override;
         void enablementChanged() override;
         void paint (juce::Graphics& g) override;
         void resized() override;

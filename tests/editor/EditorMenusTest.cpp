@@ -364,12 +364,7 @@ namespace
             window.reset();
             frame.removeChildComponent (editor.get());
 
-            hostWindow = windowManager.makeHostWindow (editor->getWidth(), editor->getHeight());
-            windowManager.manage (hostWindow);
-            editor->setTopLeftPosition (0, 0);
-            editor->addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) hostWindow));
-            editor->setVisible (true);
-            windowManager.focus (hostWindow);
+            hostWindow = windowManager.embed (*editor);
             ASSERT_TRUE (nerio::test::pumpUntil ([this]
                                                  { return editor->isShowing(); }));
         }

@@ -7,6 +7,7 @@
 #include "support/XErrorTrap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace nerio::test
@@ -87,6 +88,22 @@ namespace nerio::test
             ::XMapWindow (display, frameWindow);
             restore (client);
         }
+
+        /** Shows the editor as a plug-in's in a host under a window manager:
+            added into a new host window, which is framed and focused. */
+        ::Window embed (juce::Component& editor)
+        {
+            const auto hostWindow = makeHostWindow (editor.getWidth(), editor.getHeight());
+            manage (hostWindow);
+            editor.setTopLeftPosition (0, 0);
+            editor.addToDesktop (0, reinterpret_cast<void*> ((std::uintptr_t) hostWindow));
+            editor.setVisible (true);
+            focus (hostWindow);
+            return hostWindow;
+        }
+
+        /** The frame of the client managed last. */
+        ::Window frame() const noexcept { return frameWindow; }
 
         /** Focuses the client, as a window manager does as it maps it. */
         void focus (::Window client)
