@@ -80,6 +80,7 @@ namespace loom5::ui
         editor.onTextChange = [this]
         { editorTextChanged(); };
         addChildComponent (editor);
+        editor.addMouseListener (&fieldDoubleClick, false);
 
         gesture.setParameter (&parameter);
         attachment.sendInitialUpdate();
@@ -93,7 +94,17 @@ namespace loom5::ui
         // Closing the box must not commit what was typed.
         editing = false;
         editor.onFocusLost = nullptr;
+        editor.removeMouseListener (&fieldDoubleClick);
         gesture.detach();
+    }
+
+    void ParameterValueEntry::FieldDoubleClick::mouseDoubleClick (const juce::MouseEvent&)
+    {
+        // The double-click that opens the box for typing: its second click
+        // lands in the field the first one opened and selects the word under
+        // it. The whole value is what the user types over.
+        if (owner.editing && owner.editor.getText() == owner.editStartText)
+            owner.editor.selectAll();
     }
 
     bool ParameterValueEntry::allowed() const

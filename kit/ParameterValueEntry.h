@@ -110,6 +110,16 @@ namespace loom5::ui
         juce::Colour textColour { 0xffe0e3e8 };
         juce::Colour accentColour { 0xffff684e };
         juce::TextEditor editor;
+
+        /** The field's double-clicks, after the field's own word selection. */
+        struct FieldDoubleClick final : juce::MouseListener
+        {
+            explicit FieldDoubleClick (ParameterValueEntry& entry) : owner (entry) {}
+            void mouseDoubleClick (const juce::MouseEvent&) override;
+            ParameterValueEntry& owner;
+        };
+        FieldDoubleClick fieldDoubleClick { *this };
+
         juce::ParameterAttachment attachment;
         GestureCoalescer gesture;
         WheelStepAccumulator wheelSteps;

@@ -136,13 +136,13 @@ namespace
                                              { return box().isEditing(); }));
         EXPECT_TRUE (staysOpen()) << "the double-click opened the box and closed it again";
 
-        // The second click selected the word under it, as in any text field.
-        input.key (XK_3);
-        input.key (XK_5);
+        // What is typed replaces the whole value, not the word the second
+        // click landed on.
+        ASSERT_NO_FATAL_FAILURE (typeThirtyFive());
+        input.key (XK_Return);
         EXPECT_TRUE (nerio::test::pumpUntil ([this]
-                                             { return box().getEditor().getText().contains ("35"); }))
-            << "the field shows \"" << box().getEditor().getText() << "\"";
-        EXPECT_TRUE (box().isEditing());
+                                             { return ! box().isEditing(); }));
+        EXPECT_FLOAT_EQ (box().getValue(), 35.0f);
     }
 
     TEST_F (ValueBoxInAHostsWindowOnScreen, ARightClickInsideTheOpenFieldGivesItsTextMenu)
