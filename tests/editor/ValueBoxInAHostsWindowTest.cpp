@@ -51,8 +51,9 @@ namespace
             juce::PopupMenu::dismissAllActiveMenus();
             nerio::test::pumpMessages (50);
             clickToFocus.reset();
-            if (editor != nullptr && editor->isOnDesktop())
-                editor->removeFromDesktop();
+            // Deleted on the screen, as a host deletes its plug-in's editor:
+            // a box still open closes while its window is there.
+            closeEditor();
             EditorInWindow::TearDown();
         }
 
