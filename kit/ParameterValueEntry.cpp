@@ -294,9 +294,11 @@ namespace loom5::ui
         // opened the box (a host showed the window again, or the focus was in
         // another window), and the framework handed it to whatever held it
         // before, without telling the field: the typing belongs to the box.
-        // With no component focused the window itself lost the focus, to
-        // another window: that is the user's, and the field's loss commits.
-        if (editing && fieldFocused && focused != nullptr && editor.isShowing())
+        // Only a focus within the box's own window is handed back: with none,
+        // or one in another window (another instance's editor), the user went
+        // there, and the field's loss commits.
+        if (editing && fieldFocused && focused != nullptr && focused->getTopLevelComponent() == getTopLevelComponent()
+            && editor.isShowing())
             editor.grabKeyboardFocus();
     }
 

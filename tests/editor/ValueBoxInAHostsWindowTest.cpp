@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -163,6 +164,14 @@ namespace
         nerio::test::WindowManagerStandIn otherClient;
         const auto otherWindow = otherClient.makeHostWindow (200, 100);
 
+        // A window of this process, as another instance's editor is.
+        juce::TextEditor otherEditor;
+        otherEditor.setBounds (origin.x + editor->getWidth() + 40, origin.y, 200, 40);
+        otherEditor.addToDesktop (0);
+        otherEditor.setVisible (true);
+        ASSERT_TRUE (nerio::test::pumpUntil ([&]
+                                             { return otherEditor.isShowing(); }));
+
         const struct
         {
             const char* how;
@@ -174,6 +183,12 @@ namespace
               { input.click (onScreen (knob (ParameterIds::size).getValueEntry(), 10)); } },
             { "another window focused", [&]
               { windowManager.focus (otherWindow); } },
+            { "a click in another window of this process, which the window manager focuses first", [&]
+              {
+                  input.moveTo (otherEditor.getScreenBounds().getCentre());
+                  windowManager.focus ((::Window) (std::uintptr_t) otherEditor.getWindowHandle());
+                  input.tapWithoutWaiting();
+              } },
         };
 
         for (const auto& c : cases)
